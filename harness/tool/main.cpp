@@ -1,0 +1,2 @@
+#include <cstdio>
+int main() { std::puts("qsharness: not yet"); return 0; }

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Configures and builds the Linux plug-in, the harness and the tests in build/.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" --parallel "$(nproc)"
