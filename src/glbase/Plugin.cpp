@@ -1,0 +1,304 @@
+#include "glbase/Plugin.h"
+
+#include <GL/glew.h>
+
+#include "params/ParamUniforms.h"
+#include "platform/Platform.h"
+
+namespace ffglqs {
+namespace {
+
+const char kFragmentHeader[] =
+    "\n\t\t#version 410 core\n\t\tout vec4 fragColor;\n\t\tuniform vec2 resolution;\n\t\tuniform "
+    "float time;\n\t\tuniform float deltaTime;\n\t\tuniform int frame;\n\t\tuniform float "
+    "bpm;\n\t\tuniform float phase;\n\t";
+
+struct SnippetText {
+  int id;
+  const char* text;
+};
+
+const char kRandomSnippet[] = R"(
+float random( uvec2 p )
+{
+	uint n = p.x * 1103515245u + p.y;
+	n = ( n << 13u ) ^ n;
+	n = n * ( n * n * 15731u + 789221u ) + 1376312589u;
+	return float( n & 0x7fffffffu ) / float( 0x7fffffff );
+}
+float random3( uvec3 p )
+{
+	return random( uvec2( p.x * 1103515245u + p.y, p.z ) );
+}
+float random()
+{
+	return random( uvec2( gl_FragCoord.xy ) + uvec2( resolution ) * uint( frame ) );
+}
+)";
+
+const char kMapSnippet[] = R"(
+float map( float t, float a, float b ) { return clamp( ( t - a ) / ( b - a ), 0.0, 1.0 ); }
+vec2 map( vec2 t, vec2 a, vec2 b ) { return clamp( ( t - a ) / ( b - a ), 0.0, 1.0 ); }
+float map( float t, float a, float b, float c, float d ) { return mix( c, d, map( t, a, b ) ); }
+vec2 map( vec2 t, vec2 a, vec2 b, vec2 c, vec2 d ) { return mix( c, d, map( t, a, b ) ); }
+)";
+
+const char kSimplexSnippet[] = R"(
+vec3 random3( vec3 c )
+{
+	float j = 4096.0 * sin( dot( c, vec3( 17.0, 59.4, 15.0 ) ) );
+	vec3 r;
+	r.z = fract( 512.0 * j );
+	j *= 0.125;
+	r.x = fract( 512.0 * j );
+	j *= 0.125;
+	r.y = fract( 512.0 * j );
+	return r - 0.5;
+}
+const float F3 = 0.3333333;
+const float G3 = 0.1666667;
+float simplex3d( vec3 p )
+{
+	vec3 s = floor( p + dot( p, vec3( F3 ) ) );
+	vec3 x = p - s + dot( s, vec3( G3 ) );
+	vec3 e = step( vec3( 0.0 ), x - x.yzx );
+	vec3 i1 = e * ( 1.0 - e.zxy );
+	vec3 i2 = 1.0 - e.zxy * ( 1.0 - e );
+	vec3 x1 = x - i1 + G3;
+	vec3 x2 = x - i2 + 2.0 * G3;
+	vec3 x3 = x - 1.0 + 3.0 * G3;
+	vec4 w, d;
+	w.x = dot( x, x );
+	w.y = dot( x1, x1 );
+	w.z = dot( x2, x2 );
+	w.w = dot( x3, x3 );
+	w = max( 0.6 - w, 0.0 );
+	d.x = dot( random3( s ), x );
+	d.y = dot( random3( s + i1 ), x1 );
+	d.z = dot( random3( s + i2 ), x2 );
+	d.w = dot( random3( s + 1.0 ), x3 );
+	w *= w;
+	w *= w;
+	d *= w;
+	return dot( d, vec4( 52.0 ) );
+}
+float fractal_noise( vec3 m )
+{
+	return 0.5333333 * simplex3d( m ) + 0.2666667 * simplex3d( 2.0 * m ) +
+	       0.1333333 * simplex3d( 4.0 * m ) + 0.0666667 * simplex3d( 8.0 * m );
+}
+)";
+
+const SnippetText kSnippets[] = {
+    {kSnippetRandom, kRandomSnippet},
+    {kSnippetMap, kMapSnippet},
+    {kSnippetSimplex, kSimplexSnippet},
+};
+
+// Snippets a snippet brings along; the simplex noise needs nothing else.
+const int kSnippetDependencies[][2] = {{kSnippetSimplex, -1}};
+
+const char* SnippetTextOf(int id) {
+  for (const SnippetText& s : kSnippets) {
+    if (s.id == id) return s.text;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Plugin::Plugin(bool supportTopLeftTextureOrientation)
+    : CFFGLPlugin(supportTopLeftTextureOrientation),
+      clock_(platform::RealTimeNanos()),
+      fragmentHeader_(kFragmentHeader) {}
+
+Plugin::~Plugin() = default;
+
+std::string Plugin::AssembleFragmentCode(const std::string& code) const {
+  std::string text = fragmentHeader_;
+  text += ParamUniformDeclarations(params_);
+  for (int id : includes_) {
+    if (const char* snippet = SnippetTextOf(id)) text += snippet;
+  }
+  text += code;
+  return text;
+}
+
+FFResult Plugin::GLSetup(const FFGLViewportStruct& viewport) {
+  const std::string fragment = AssembleFragmentCode(fragmentCode_);
+  if (!mainProgram_.Build(vertexCode_.c_str(), nullptr, fragment.c_str())) {
+    GLTeardown();
+    return kFFFail;
+  }
+  if (!quad_.InitQuad(false)) {
+    GLTeardown();
+    return kFFFail;
+  }
+  if (OnGLReady() != kFFSuccess) {
+    GLTeardown();
+    return kFFFail;
+  }
+  StoreViewport(viewport);
+  return kFFSuccess;
+}
+
+FFResult Plugin::GLTeardown() {
+  mainProgram_.FreeProgram();
+  quad_.FreeQuad();
+  OnGLRelease();
+  return kFFSuccess;
+}
+
+FFMixed Plugin::ParamDisplayText(FFUInt32 index) {
+  if (index >= params_.size()) return MixedWord(kFFFail);
+  const FFUInt32 type = params_[index]->Type();
+  if (type == fftype::kText || type == fftype::kFile) return MixedWord(kFFFail);
+  return FormatDisplayValue(params_[index]->Read());
+}
+
+FFResult Plugin::SetParamFloat(FFUInt32 index, float value) {
+  if (index >= params_.size()) return kFFFail;
+  params_[index]->Write(value);
+  return kFFSuccess;
+}
+
+FFResult Plugin::SetParamText(FFUInt32 index, const char* text) {
+  if (index >= params_.size()) return kFFFail;
+  auto* textParam = dynamic_cast<ParamText*>(params_[index].get());
+  if (!textParam) return kFFFail;
+  textParam->SetText(text);
+  return kFFSuccess;
+}
+
+float Plugin::ParamFloat(FFUInt32 index) {
+  return index < params_.size() ? params_[index]->Read() : 0.0f;
+}
+
+FFMixed Plugin::ParamTextValue(FFUInt32 index) {
+  if (index >= params_.size()) return MixedWord(kFFFail);
+  auto* textParam = dynamic_cast<ParamText*>(params_[index].get());
+  if (!textParam) return MixedWord(kFFFail);
+  return MixedPointer(textParam->Text().c_str());
+}
+
+void Plugin::SetAudioRate(FFUInt32 rate) { CFFGLPlugin::SetAudioRate(rate); }
+
+void Plugin::AdvanceClock() {
+  clock_.Advance(DemoClockRequested(), platform::RealTimeNanos(), HostTime());
+  // Spectrum parameters follow their descriptors' element values, which the
+  // host writes with the element-value call.
+  for (auto& [fft, bins] : spectrum_) {
+    for (std::size_t i = 0; i < params_.size(); ++i) {
+      if (params_[i] != fft) continue;
+      const ParamDescriptor* d = Descriptor(static_cast<FFUInt32>(i));
+      if (!d) break;
+      std::vector<float>& dst = fft->Bins();
+      for (std::size_t b = 0; b < dst.size() && b < d->elements.size(); ++b) {
+        dst[b] = d->elements[b].value;
+      }
+      bins = dst;
+      break;
+    }
+  }
+}
+
+void Plugin::SendStandardUniforms(ShaderProgram& program) {
+  program.SetFloat("time", clock_.Time());
+  program.SetFloat("deltaTime", clock_.DeltaTime());
+  program.SetInt("frame", clock_.Frame());
+  program.SetVec2("resolution", static_cast<float>(Viewport().width),
+                  static_cast<float>(Viewport().height));
+  program.SetFloat("bpm", Bpm());
+  program.SetFloat("phase", BarPhase());
+}
+
+void Plugin::SendParamUniforms(ShaderProgram& program) { UploadParamUniforms(params_, program); }
+
+FFResult Plugin::ProcessFrame(const ProcessOpenGLStruct& frame) {
+  AdvanceClock();
+  glUseProgram(mainProgram_.ProgramName());
+  SendStandardUniforms(mainProgram_);
+  SendParamUniforms(mainProgram_);
+  BeforeDraw();
+  const FFResult result = DrawFrame(frame);
+  for (const auto& p : params_) {
+    if (auto* trigger = dynamic_cast<ParamTrigger*>(p.get())) trigger->Reset();
+  }
+  glUseProgram(0);
+  return result;
+}
+
+FFResult Plugin::OnGLReady() { return kFFSuccess; }
+void Plugin::BeforeDraw() {}
+
+FFResult Plugin::DrawFrame(const ProcessOpenGLStruct&) {
+  glUseProgram(mainProgram_.ProgramName());
+  quad_.DrawQuad();
+  return kFFSuccess;
+}
+
+void Plugin::OnGLRelease() {}
+
+void Plugin::IncludeSnippet(int identifier) {
+  if (!SnippetTextOf(identifier)) return;
+  includes_.insert(identifier);
+  for (const auto& dep : kSnippetDependencies) {
+    if (dep[0] == identifier && dep[1] >= 0) includes_.insert(dep[1]);
+  }
+}
+
+void Plugin::AppendParam(const std::shared_ptr<ParamRange>& param) {
+  if (!param) return;
+  const auto index = static_cast<FFUInt32>(params_.size());
+  const float value = param->Read();
+  DescribeParam(index, param->Name(), param->Type(), value);
+  // The host sees the true default even when it lies outside 0..1.
+  if (value < 0.0f || value > 1.0f) SetDefaultValue(index, value);
+  SetRangeOf(index, param->GetRange().min, param->GetRange().max);
+  params_.push_back(param);
+}
+
+void Plugin::AppendParam(const std::shared_ptr<ParamOption>& param) {
+  if (!param) return;
+  const auto index = static_cast<FFUInt32>(params_.size());
+  const auto& elements = param->Elements();
+  DescribeOptionParam(index, param->Name(), static_cast<FFUInt32>(elements.size()), param->Read());
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    SetElement(index, static_cast<FFUInt32>(i), elements[i].name, static_cast<float>(i));
+  }
+  params_.push_back(param);
+}
+
+void Plugin::AppendParam(const std::shared_ptr<Param>& param) {
+  if (!param) return;
+  if (auto range = std::dynamic_pointer_cast<ParamRange>(param)) return AppendParam(range);
+  if (auto option = std::dynamic_pointer_cast<ParamOption>(param)) return AppendParam(option);
+  const auto index = static_cast<FFUInt32>(params_.size());
+  const FFUInt32 type = param->Type();
+  if (type == fftype::kFile) {
+    auto file = std::dynamic_pointer_cast<ParamFile>(param);
+    DescribeFileParam(index, param->Name(), file ? file->Extensions() : std::vector<std::string>{},
+                      file ? file->Text() : std::string());
+  } else if (type == fftype::kText) {
+    auto text = std::dynamic_pointer_cast<ParamText>(param);
+    DescribeTextParam(index, param->Name(), type, text ? text->Text() : std::string());
+  } else {
+    DescribeParam(index, param->Name(), type, param->Read());
+  }
+  if (auto fft = std::dynamic_pointer_cast<ParamFFT>(param)) {
+    if (ParamDescriptor* d = Descriptor(index)) {
+      d->elements.assign(fft->Bins().size(), ParamElement{});
+    }
+    spectrum_.emplace(fft, fft->Bins());
+  }
+  params_.push_back(param);
+}
+
+std::shared_ptr<Param> Plugin::FindParam(std::string_view name) const {
+  for (const auto& p : params_) {
+    if (p->Name() == name) return p;
+  }
+  return nullptr;
+}
+
+}  // namespace ffglqs

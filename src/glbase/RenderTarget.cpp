@@ -1,0 +1,61 @@
+#include "glbase/RenderTarget.h"
+
+#include "glbase/ScopedBindings.h"
+
+bool RenderTarget::CreateTarget(GLuint width, GLuint height, GLenum internalFormat) {
+  if (framebuffer_) return false;
+  // A size the GL cannot hold is refused before any object is made, so the
+  // host's context never sees the error.
+  if (width == 0 || height == 0) return false;
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  if (maxSize <= 0 || width > static_cast<GLuint>(maxSize) || height > static_cast<GLuint>(maxSize)) {
+    return false;
+  }
+
+  width_ = width;
+  height_ = height;
+  format_ = internalFormat;
+  glGenFramebuffers(1, &framebuffer_);
+  glGenTextures(1, &texture_);
+  if (!framebuffer_ || !texture_) {
+    FreeTarget();
+    return false;
+  }
+  {
+    ffglex::ScopedTextureBinding bind(GL_TEXTURE_2D, texture_);
+    const GLenum pixelType = internalFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), static_cast<GLsizei>(width),
+                 static_cast<GLsizei>(height), 0, GL_RGBA, pixelType, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  GLenum status = 0;
+  {
+    ScopedTargetBinding bind(framebuffer_, true);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  }
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    FreeTarget();
+    return false;
+  }
+  return true;
+}
+
+void RenderTarget::FreeTarget() {
+  width_ = 0;
+  height_ = 0;
+  if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+  if (renderbuffer_) glDeleteRenderbuffers(1, &renderbuffer_);
+  if (texture_) glDeleteTextures(1, &texture_);
+  framebuffer_ = 0;
+  renderbuffer_ = 0;
+  texture_ = 0;
+}
+
+FFGLTextureStruct RenderTarget::AsTextureRecord() const {
+  return FFGLTextureStruct{width_, height_, width_, height_, texture_};
+}

@@ -1,0 +1,95 @@
+#pragma once
+// Bindings that undo themselves at the end of a scope.
+
+#include <GL/glew.h>
+
+// Binds a framebuffer; restores the saved draw and read bindings (0 and 0
+// when nothing was saved).
+class ScopedTargetBinding {
+ public:
+  explicit ScopedTargetBinding(GLuint framebuffer, bool save = true);
+  ~ScopedTargetBinding();
+  ScopedTargetBinding(const ScopedTargetBinding&) = delete;
+  ScopedTargetBinding& operator=(const ScopedTargetBinding&) = delete;
+
+ private:
+  GLint savedDraw_ = 0;
+  GLint savedRead_ = 0;
+};
+
+class ScopedTextureUnit {
+ public:
+  explicit ScopedTextureUnit(GLuint unit) { glActiveTexture(GL_TEXTURE0 + unit); }
+  ~ScopedTextureUnit() { glActiveTexture(GL_TEXTURE0); }
+  ScopedTextureUnit(const ScopedTextureUnit&) = delete;
+  ScopedTextureUnit& operator=(const ScopedTextureUnit&) = delete;
+};
+
+class ScopedProgramUse {
+ public:
+  explicit ScopedProgramUse(GLuint program) { glUseProgram(program); }
+  ~ScopedProgramUse() { glUseProgram(0); }
+  ScopedProgramUse(const ScopedProgramUse&) = delete;
+  ScopedProgramUse& operator=(const ScopedProgramUse&) = delete;
+};
+
+namespace ffglex {
+
+class ScopedTextureBinding {
+ public:
+  ScopedTextureBinding(GLenum target, GLuint texture) : target_(target) {
+    glBindTexture(target, texture);
+  }
+  ~ScopedTextureBinding() { EndScope(); }
+  // Unbinds now; the destructor then does nothing.
+  void EndScope() {
+    if (active_) {
+      glBindTexture(target_, 0);
+      active_ = false;
+    }
+  }
+  ScopedTextureBinding(const ScopedTextureBinding&) = delete;
+  ScopedTextureBinding& operator=(const ScopedTextureBinding&) = delete;
+
+ private:
+  GLenum target_;
+  bool active_ = true;
+};
+
+class Scoped2DTextureBinding : public ScopedTextureBinding {
+ public:
+  explicit Scoped2DTextureBinding(GLuint texture) : ScopedTextureBinding(GL_TEXTURE_2D, texture) {}
+};
+
+class ScopedBufferBinding {
+ public:
+  ScopedBufferBinding(GLenum target, GLuint buffer) : target_(target) { glBindBuffer(target, buffer); }
+  ~ScopedBufferBinding() { EndScope(); }
+  void EndScope() {
+    if (active_) {
+      glBindBuffer(target_, 0);
+      active_ = false;
+    }
+  }
+  ScopedBufferBinding(const ScopedBufferBinding&) = delete;
+  ScopedBufferBinding& operator=(const ScopedBufferBinding&) = delete;
+
+ private:
+  GLenum target_;
+  bool active_ = true;
+};
+
+class ScopedVBOBinding : public ScopedBufferBinding {
+ public:
+  explicit ScopedVBOBinding(GLuint buffer) : ScopedBufferBinding(GL_ARRAY_BUFFER, buffer) {}
+};
+class ScopedIBOBinding : public ScopedBufferBinding {
+ public:
+  explicit ScopedIBOBinding(GLuint buffer) : ScopedBufferBinding(GL_ELEMENT_ARRAY_BUFFER, buffer) {}
+};
+class ScopedUBOBinding : public ScopedBufferBinding {
+ public:
+  explicit ScopedUBOBinding(GLuint buffer) : ScopedBufferBinding(GL_UNIFORM_BUFFER, buffer) {}
+};
+
+}  // namespace ffglex

@@ -1,0 +1,73 @@
+#pragma once
+// One GL program, built through the process-wide cache so that identical
+// texts in one GL context become one program shared by every user.
+// The destructor makes no GL call: FreeProgram releases, on the GL thread.
+
+#include <GL/glew.h>
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Platform.h"
+
+struct ProgramCacheEntry;
+
+class ShaderProgram {
+ public:
+  ShaderProgram() = default;
+  ~ShaderProgram() = default;
+  ShaderProgram(const ShaderProgram&) = delete;
+  ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+  // Geometry and fragment may be null or empty (no stage). False on an empty
+  // vertex text, on no fragment text without feedback varyings, or on any
+  // compile or link error (reported on the standard output).
+  bool Build(const char* vertex, const char* geometry, const char* fragment);
+  bool Build(const std::string& vertex, const std::string& fragment) {
+    return Build(vertex.c_str(), nullptr, fragment.c_str());
+  }
+  void FreeProgram();
+
+  bool IsReady() const { return program_ != 0; }
+  GLuint ProgramName() const { return program_; }
+
+  // Cached glGetUniformLocation; a missing name caches -1.
+  GLint Location(std::string_view name);
+  // glUniform* on Location(name); the caller has the program in use.
+  void SetFloat(std::string_view name, float v);
+  void SetVec2(std::string_view name, float x, float y);
+  void SetVec3(std::string_view name, float x, float y, float z);
+  void SetVec4(std::string_view name, float x, float y, float z, float w);
+  void SetInt(std::string_view name, GLint v);
+
+  // Declared interleaved at link time; part of the cache key.
+  void SetTransformFeedbackVaryings(std::vector<std::string> names) { varyings_ = std::move(names); }
+
+  std::size_t CachedLocationCount() const { return locations_.size(); }
+
+ private:
+  bool CompileStage(GLenum stage, const char* code, GLuint& shader);
+  bool Link();
+
+  GLuint vertexShader_ = 0;
+  GLuint geometryShader_ = 0;
+  GLuint fragmentShader_ = 0;
+  GLuint program_ = 0;
+  std::vector<std::string> varyings_;
+  std::map<std::string, GLint, std::less<>> locations_;
+  ProgramCacheEntry* entry_ = nullptr;
+};
+
+// The process-wide program list, guarded by one mutex.
+namespace ProgramCache {
+// Users of the cached program with that name in the current context (0: none).
+int UserCount(GLuint program);
+// Entries in the list (all contexts).
+std::size_t EntryCount();
+}  // namespace ProgramCache
+
+// Writes a shader error report: debugger output, then the standard output.
+void ReportShaderError(const char* prefix, const char* log);

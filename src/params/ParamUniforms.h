@@ -1,0 +1,22 @@
+#pragma once
+// Parameters as shader uniforms: one declaration per parameter (colour groups
+// folded into one vector) and the matching per-frame upload.
+
+#include <string>
+
+#include "params/Param.h"
+
+class ShaderProgram;
+
+namespace ffglqs {
+
+// "uniform <type> <name>;\n" lines for the list, in list order.
+std::string ParamUniformDeclarations(const ParamList& params);
+
+// Sends every value to the program the caller has in use.
+void UploadParamUniforms(const ParamList& params, ShaderProgram& program);
+
+// Hue, saturation and brightness in 0..1 to RGB; a hue of 1 is hue 0.
+void HsvToRgb(float h, float s, float v, float& r, float& g, float& b);
+
+}  // namespace ffglqs
