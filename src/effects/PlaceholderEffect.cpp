@@ -1,7 +1,7 @@
 #include "effects/PlaceholderEffect.h"
 
 namespace {
-const char kCode[] = R"(
+const char kSource[] = R"(
 void main()
 {
 	vec4 c = texture( inputTexture, i_uv );
@@ -13,5 +13,5 @@ void main()
 PlaceholderEffect::PlaceholderEffect() {
   AppendParam(ffglqs::ParamRange::Create("Mix", 1.0f, {0.0f, 1.0f}));
   AppendParam(ffglqs::ParamOption::Create("Mode", {{"Picture", 0.0f}, {"Alpha", 0.0f}}, 0));
-  SetFragmentCode(kCode);
+  SetupEffect(kSource, 1, 8, 0);
 }

@@ -1,10 +1,10 @@
 #pragma once
-// A small effect that stands in for the plug-in's real one: it shows the
-// input scaled by its "Mix" parameter.
+// A small effect that stands in for the plug-in's real one until that is
+// linked in: the input, dimmed by its "Mix" parameter, inside the framework.
 
-#include "glbase/Effect.h"
+#include "framework/FXBase.h"
 
-class PlaceholderEffect : public ffglqs::Effect {
+class PlaceholderEffect : public FXBase {
  public:
   PlaceholderEffect();
 };
