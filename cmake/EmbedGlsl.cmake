@@ -1,6 +1,8 @@
 # Turns every .glsl file under src/ into a C++ constant so shader texts ship
 # inside the library and can never go missing at run time.
-# Invoked in script mode with SRC_ROOT, OUT_HEADER, OUT_SOURCE and FILES (";"-list).
+# Invoked in script mode with SRC_ROOT, OUT_HEADER, OUT_SOURCE and FILES ("|"-list,
+# since a ";"-list would be split apart on the command line).
+string(REPLACE "|" ";" FILES "${FILES}")
 
 set(header "// Generated from the .glsl files under src/. Do not edit.\n#pragma once\n\nnamespace glsl {\n")
 set(source "// Generated from the .glsl files under src/. Do not edit.\n#include \"GlslTexts.h\"\n\nnamespace glsl {\n")
