@@ -1,0 +1,6 @@
+
+// State main: the effect's memory for the next frame; never negative.
+void main()
+{
+	fragColor = clamp( fxState( i_uv / maxUV ), vec4( 0.0 ), vec4( 65000.0 ) );
+}

@@ -1,0 +1,5 @@
+#define FX_STATE 1
+// ---------------------------------------------------------------- QorFX state pass
+vec2 fxUV;
+vec2 fxUV0;
+uniform sampler2D revealField;
