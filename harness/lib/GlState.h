@@ -1,0 +1,61 @@
+#pragma once
+// The GL state a plug-in frame must leave as it found it, captured before
+// and after a call and compared with explicit allowances for what the
+// plug-in's frame is known to change (it ends with texture unit 1 active,
+// unbinds what it bound, stops using its program, and may set the clear
+// colour).
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+constexpr int kSnapshotTextureUnits = 16;
+
+struct GlStateSnapshot {
+  int drawFramebuffer = 0, readFramebuffer = 0;
+  std::array<int, 4> viewport{};
+  int activeTexture = 0;  // unit index (0 for GL_TEXTURE0)
+  std::array<int, kSnapshotTextureUnits> textures2D{};
+  int program = 0;
+  int vertexArray = 0, arrayBuffer = 0;
+  bool blend = false, depthTest = false, stencilTest = false, scissorTest = false, cullFace = false;
+  std::array<int, 4> blendFunc{};      // src rgb, dst rgb, src alpha, dst alpha
+  std::array<int, 2> blendEquation{};  // rgb, alpha
+  std::array<bool, 4> colorMask{};
+  bool depthMask = false;
+  std::array<float, 4> clearColor{};
+  int unpackAlignment = 0, packAlignment = 0;
+
+  // Reads the current context's state; the active unit is restored afterwards.
+  static GlStateSnapshot Capture();
+};
+
+struct StateExpectations {
+  std::vector<int> activeUnitMayBecome;   // units the active unit may end on
+  bool texturesMayBecomeUnbound = false;  // a unit's binding may become 0
+  bool programMayBecomeZero = false;
+  bool vertexArrayMayBecomeZero = false;
+  bool arrayBufferMayBecomeZero = false;
+  bool clearColorMayChange = true;
+
+  // Nothing may change except the clear colour.
+  static StateExpectations Unchanged() { return {}; }
+  // What the plug-in's frame call may change.
+  static StateExpectations PluginFrame() {
+    StateExpectations e;
+    e.activeUnitMayBecome = {1};
+    e.texturesMayBecomeUnbound = true;
+    e.programMayBecomeZero = true;
+    e.vertexArrayMayBecomeZero = true;
+    e.arrayBufferMayBecomeZero = true;
+    return e;
+  }
+};
+
+// One line per difference the expectations do not allow; empty when none.
+std::string DescribeStateChanges(const GlStateSnapshot& before, const GlStateSnapshot& after,
+                                 const StateExpectations& allowed = StateExpectations::Unchanged());
+
+}  // namespace harness

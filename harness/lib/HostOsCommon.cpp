@@ -1,0 +1,14 @@
+#include "HostOs.h"
+
+namespace harness {
+
+bool RunAndCapture(const std::vector<std::string>& argv, std::string* output, int* code,
+                   std::string* whyNot) {
+  auto child = ChildProcess::Start(argv, ChildProcess::Pipe::kReadFromChild, whyNot);
+  if (!child) return false;
+  *output = child->ReadAll();
+  *code = child->Finish();
+  return true;
+}
+
+}  // namespace harness
