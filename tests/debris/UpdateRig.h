@@ -1,0 +1,94 @@
+#pragma once
+// Drives the debris update program on its own: four 96 x 1 RGBA32F state
+// textures in two copies, input pictures made from functions, the four
+// passes of one frame, and read-back of the whole piece state.
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "GlContext.h"
+#include "debris/DebrisClock.h"
+#include "debris/DebrisMaterials.h"
+#include "debris/GlKit.h"
+
+namespace debris_test {
+
+constexpr int kPieces = 96;
+
+// One piece, as the four state textures hold it.
+struct Piece {
+  V4 s0, s1, s2, s3;
+  float posX() const { return s0.x; }
+  float posY() const { return s0.y; }
+  float velX() const { return s0.z; }
+  float velY() const { return s0.w; }
+  float life() const { return s1.x; }
+  float grav() const { return s1.y; }
+  float angle() const { return s1.z; }
+  float spin() const { return s1.w; }
+  float size() const { return s2.x; }
+  float sd() const { return s2.y; }
+  float spawned() const { return s2.z; }
+  float lifeS() const { return s2.w; }
+  float z() const { return s3.x; }
+  float vz() const { return s3.y; }
+  float tilt() const { return s3.z; }
+  float tiltSpeed() const { return s3.w; }
+};
+using State = std::array<Piece, kPieces>;
+
+// A living piece at rest at (x, y), middle-sized for the material.
+Piece LivePiece(float x, float y, const DebrisMaterial& m);
+
+// Disc-shaped subject of radius r around (cx, cy) in frame coordinates:
+// r mask, g soft, b wide (0.5 on the edge, rising inward, falling outside).
+Picture DiscField(float cx, float cy, float r);
+Picture Constant(V4 v);
+
+struct UpdateInputs {
+  DebrisMaterial material = kDebrisMaterials[8];
+  float collide = 1.0f;
+  float ground = 1.0f;
+  float amount = 0.35f;
+  float inertia = 1.0f;
+  float dt = 1.0f / 60.0f;
+  float aspect = 1.0f;
+  bool useMotion = false;
+};
+
+class UpdateRig {
+ public:
+  // Null with a reason when no context or the program does not build.
+  static std::unique_ptr<UpdateRig> Create(std::string* why);
+  ~UpdateRig();
+
+  // Input pictures (each sampled at 64 x 64 texels).
+  void SetPicture(const Picture& fx) { Fill(fx_, fx); }
+  void SetField(const Picture& field) { Fill(field_, field); }
+  void SetPhysics(const Picture& phys) { Fill(phys_, phys); }
+  void SetMotion(const Picture& motion) { Fill(motion_, motion); }
+
+  UpdateInputs in;
+
+  // One debris frame: advances the clock, runs the four passes, flips.
+  void Step();
+  State Read() const;
+  void Write(const State& s);  // into the current copy
+  void KillAll();              // every piece dead with zero state
+
+  harness::GlContext& Context() { return *ctx_; }
+  GLuint Program() const { return program_; }
+
+ private:
+  UpdateRig() = default;
+  std::unique_ptr<harness::GlContext> ctx_;
+  std::unique_ptr<Quad> quad_;
+  GLuint program_ = 0;
+  Target fx_, field_, phys_, motion_;
+  Target state_[2][4];
+  int current_ = 0;
+  DebrisClock clock_;
+};
+
+}  // namespace debris_test
