@@ -1,0 +1,89 @@
+#pragma once
+// Diagnostics the frame pipeline drives: the performance log (per instance,
+// switched at run time by FX_PERF or a "perf_on" marker file) and pass timing
+// (process-wide, switched by FX_PASS_TIMES when the library is loaded).
+//
+// Call order within one render call:
+//   perfLog.PerfFrameBegin();            after reading the viewport, before any pass
+//   PassTimerBegin(k);                   at each of the eight stage starts, k = 0..7
+//   PassTimesFrameEnd();                 after the last pass
+//   perfLog.PerfFrameEnd(w, h, scale);   last
+// and perfLog.Release() from the instance's GL release, with its context current.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace diagnostics {
+
+// The candidate folders for "perf_on" and "perf.log", most preferred first,
+// each ending with the path separator. Built on first use and kept; an empty
+// list is built again at the next use.
+const std::vector<std::string>& DiagnosticFolders();
+
+// One instance's performance log. Holds GL query objects once active: they are
+// created lazily by the first active frame and deleted only by Release().
+class PerfLog {
+ public:
+  PerfLog() = default;
+  PerfLog(const PerfLog&) = delete;
+  PerfLog& operator=(const PerfLog&) = delete;
+
+  // Start of a render call: re-examines the switch every 3 seconds, collects
+  // finished GPU stamps without waiting and stamps the frame's start.
+  void PerfFrameBegin();
+  // End of a render call: stamps the frame's end, accounts CPU time and writes
+  // the window's line to "perf.log" once 5 seconds have passed.
+  void PerfFrameEnd(int viewportWidth, int viewportHeight, double renderScale);
+  // GL release: deletes the query objects; the next active frame makes new ones.
+  void Release();
+
+  bool Active() const { return active_; }
+  bool QueriesMade() const { return queriesMade_; }
+
+ private:
+  static constexpr int kRing = 4;
+
+  void CheckSwitch(double now);
+  void CollectGpuTimes();
+  void StartWindow(double now);
+  void WriteLine(double now, int width, int height, double renderScale) const;
+
+  bool active_ = false;
+  bool queriesMade_ = false;
+  unsigned int queries_[2 * kRing] = {};  // pair k: start stamp 2k, end stamp 2k + 1
+  bool pending_[kRing] = {};
+  int ringPos_ = 0;
+  double nextCheck_ = 0.0;
+  double windowEnd_ = 0.0;
+  double windowStart_ = 0.0;
+  double frameStart_ = 0.0;
+  double cpuTotal_ = 0.0, cpuMax_ = 0.0;  // ms
+  double gpuTotal_ = 0.0, gpuMax_ = 0.0;  // ms
+  int frames_ = 0;
+  int gpuSamples_ = 0;
+  std::string folder_;
+};
+
+// Pass timing stages, in print order; stage k is timer point k of a frame.
+constexpr int kPassSlots = 8;
+extern const char* const kPassSlotLabels[kPassSlots];
+
+// Whether pass timing is on (FX_PASS_TIMES present when the library loaded).
+bool PassTimesOn();
+// Ends the running stage's elapsed-time query, if any, and starts stage slot's.
+void PassTimerBegin(int slot);
+// Ends the running query, adds each measured stage's time (waiting for the
+// GPU) and every 30 calls prints the averages to standard error.
+void PassTimesFrameEnd();
+
+// Seams for tests, which cannot restart the process to change switches.
+namespace testing {
+// Forgets the last switch scan, the folder list and the pass-timing totals.
+// Pass-timing queries are deleted when a GL context is current (it must be the
+// one they were made in), otherwise only forgotten.
+void ResetProcessState();
+void SetPassTimesOn(bool on);
+}  // namespace testing
+
+}  // namespace diagnostics

@@ -1,0 +1,100 @@
+#include <GL/glew.h>
+
+#include <cstdio>
+
+#include "diagnostics/Diagnostics.h"
+#include "diagnostics/DiagnosticsInternal.h"
+#include "platform/Platform.h"
+
+namespace diagnostics {
+
+const char* const kPassSlotLabels[kPassSlots] = {"stab",  "fields", "hist", "pre",
+                                                 "state", "main",   "blit", "debris"};
+
+namespace {
+constexpr int kPrintEvery = 30;  // frames per printed average
+
+// Read once, when the library is loaded: switching needs a restart of the host.
+bool g_on = platform::EnvPresent("FX_PASS_TIMES");
+
+// Process-wide: made in whatever context is current at first use and kept for
+// the life of the process.
+GLuint g_queries[kPassSlots] = {};
+bool g_queriesMade = false;
+int g_openSlot = -1;
+bool g_measured[kPassSlots] = {};
+double g_passMs[kPassSlots] = {};
+int g_passFrames = 0;
+
+void CloseOpenSlot() {
+  if (g_openSlot < 0) return;
+  glEndQuery(GL_TIME_ELAPSED);
+  g_openSlot = -1;
+}
+}  // namespace
+
+bool PassTimesOn() { return g_on; }
+
+// One elapsed-time query runs at a time, so a stage lasts from its own start
+// to the next stage's start or the end of the frame.
+void PassTimerBegin(int slot) {
+  if (!g_on || slot < 0 || slot >= kPassSlots) return;
+  if (!g_queriesMade) {
+    glGenQueries(kPassSlots, g_queries);
+    g_queriesMade = true;
+  }
+  CloseOpenSlot();
+  glBeginQuery(GL_TIME_ELAPSED, g_queries[slot]);
+  g_measured[slot] = true;
+  g_openSlot = slot;
+}
+
+// Waits for the GPU: pass timing is for diagnosis and costs frame rate.
+void PassTimesFrameEnd() {
+  if (!g_on) return;
+  CloseOpenSlot();
+  for (int k = 0; k < kPassSlots; ++k) {
+    if (!g_measured[k]) continue;
+    GLuint64 ns = 0;
+    glGetQueryObjectui64v(g_queries[k], GL_QUERY_RESULT, &ns);
+    g_passMs[k] += static_cast<double>(ns) / 1e6;
+    g_measured[k] = false;
+  }
+  ++g_passFrames;
+  if (g_passFrames % kPrintEvery != 0) return;
+  std::fprintf(stderr,
+               "passes ms: stab %.3f fields %.3f hist %.3f pre %.3f state %.3f main %.3f "
+               "blit %.3f debris %.3f\n",
+               g_passMs[0] / kPrintEvery, g_passMs[1] / kPrintEvery, g_passMs[2] / kPrintEvery,
+               g_passMs[3] / kPrintEvery, g_passMs[4] / kPrintEvery, g_passMs[5] / kPrintEvery,
+               g_passMs[6] / kPrintEvery, g_passMs[7] / kPrintEvery);
+  for (double& ms : g_passMs) ms = 0.0;
+}
+
+namespace detail {
+void ResetPassTiming() {
+  if (g_queriesMade && platform::CurrentGLContext() != 0) {
+    CloseOpenSlot();
+    glDeleteQueries(kPassSlots, g_queries);
+  }
+  for (int k = 0; k < kPassSlots; ++k) {
+    g_queries[k] = 0;
+    g_measured[k] = false;
+    g_passMs[k] = 0.0;
+  }
+  g_queriesMade = false;
+  g_openSlot = -1;
+  g_passFrames = 0;
+}
+}  // namespace detail
+
+namespace testing {
+void ResetProcessState() {
+  detail::ResetPerfSwitch();
+  detail::ResetDiagnosticFolders();
+  detail::ResetPassTiming();
+}
+void SetPassTimesOn(bool on) { g_on = on; }
+}  // namespace testing
+
+}  // namespace diagnostics

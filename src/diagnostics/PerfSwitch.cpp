@@ -1,0 +1,43 @@
+#include "diagnostics/Diagnostics.h"
+#include "diagnostics/DiagnosticsInternal.h"
+#include "platform/Platform.h"
+
+namespace diagnostics::detail {
+namespace {
+constexpr double kScanInterval = 3.0;
+// A scheduled scan further ahead than this means the clock stepped back.
+constexpr double kClockStepLimit = 10.0;
+
+// Process-wide, shared by all instances without locking (GL thread only).
+bool g_enabled = false;
+std::string g_folder;
+double g_nextScan = 0.0;
+}  // namespace
+
+void RefreshPerfSwitch(double now) {
+  if (now < g_nextScan && g_nextScan - now <= kClockStepLimit) return;
+  g_nextScan = now + kScanInterval;
+  g_enabled = platform::EnvPresent("FX_PERF");
+  g_folder.clear();
+  const std::vector<std::string>& folders = DiagnosticFolders();
+  // A marker names the folder, and wins over the environment's default.
+  for (const std::string& folder : folders) {
+    if (platform::FileExists(folder + "perf_on")) {
+      g_enabled = true;
+      g_folder = folder;
+      return;
+    }
+  }
+  if (g_enabled && !folders.empty()) g_folder = folders.front();
+}
+
+bool PerfEnabled() { return g_enabled; }
+const std::string& PerfFolder() { return g_folder; }
+
+void ResetPerfSwitch() {
+  g_enabled = false;
+  g_folder.clear();
+  g_nextScan = 0.0;
+}
+
+}  // namespace diagnostics::detail
