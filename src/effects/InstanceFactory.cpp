@@ -5,10 +5,10 @@
 
 #include <new>
 
-#include "effects/PlaceholderEffect.h"
+#include "effects/sand/DORO_Sand.h"
 
 FFResult CreatePluginInstance(CFFGLPlugin** out) {
   if (!out) return kFFFail;
-  *out = new (std::nothrow) PlaceholderEffect();
+  *out = new (std::nothrow) DORO_Sand();
   return *out ? kFFSuccess : kFFFail;
 }
