@@ -61,9 +61,11 @@ Figure Pose(double t, const PerformerMotion& motion) {
   f.Add({0.0, 0.905}, {0.0, 0.905}, 0.07, Material::kSkin);
   f.Add({-0.03, 0.955}, {0.03, 0.955}, 0.035, Material::kHair);
   // Arms: the upper arm rises and falls with the wave, the forearm bends more.
-  const double w = motion.waveArms && motion.wavePeriod > 0 ? std::sin(2 * kPi * t / motion.wavePeriod) : -1.0;
+  const bool waving = motion.waveArms && motion.wavePeriod > 0;
+  const double w = waving ? std::sin(2 * kPi * t / motion.wavePeriod) : 0.0;
   for (int side = -1; side <= 1; side += 2) {
-    const double lift = 0.5 + 0.5 * (side < 0 ? w : -w);  // arms wave in turn
+    // Arms wave in turn; a still figure holds both down.
+    const double lift = waving ? 0.5 + 0.5 * (side < 0 ? w : -w) : 0.0;
     const double upper = 0.35 + 1.9 * lift;
     const double fore = upper + 0.2 + 0.6 * lift;
     const Vec shoulder{side * 0.115, 0.745};
