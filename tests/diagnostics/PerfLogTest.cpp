@@ -77,7 +77,7 @@ TEST_F(DiagnosticsTest, LinesGoToTheMarkersFolderOrTheFirstCandidate) {
     const std::string dir = "case" + std::to_string(n++);
     UseFolders({dir + "/a", dir + "/b", dir + "/c"});
     diagnostics::testing::ResetProcessState();
-    SetEnv("FX_PERF", c.fxPerf ? "" : nullptr);  // presence counts, not the value
+    SetEnv("FX_PERF", c.fxPerf ? "0" : nullptr);  // presence counts, not the value
     for (const std::string& m : c.markers) Touch(root_ / dir / m / "perf_on");
 
     diagnostics::PerfLog log;
