@@ -69,6 +69,7 @@ TEST(SandDescription, HostSeesTwentySixParametersInOrder) {
     ASSERT_NE(plugin->ParameterName(i), nullptr);
     EXPECT_EQ(std::string(plugin->ParameterName(i)), e.name);
     EXPECT_EQ(plugin->ParameterType(i), e.type);
+    EXPECT_EQ(plugin->ParameterDefault(i), e.def);
     EXPECT_EQ(sand.Descriptor(i)->displayName, e.display);
     // The uniform keeps the registered name.
     EXPECT_EQ(sand.Params()[i]->Name(), e.name);

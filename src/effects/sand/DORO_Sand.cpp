@@ -23,7 +23,7 @@ DORO_Sand::DORO_Sand() {
 
   EnablePre(kPreScale, kPreMaxPixels);
 
-  AppendParam(ParamOption::Create("Mode", {{"Auto Loop", 0.0f}, {"Manual", 1.0f}}, 0));
+  AppendParam(ParamOption::Create("Mode", {{"Auto Loop", 0.0f}, {"Manual", 0.0f}}, 0));
   AppendParam(ParamRange::Create("Progress", 0.0f, {0.0f, 1.0f}));
   AppendParam(ParamRange::Create("Loop_Time", 5.0f, {1.0f, 30.0f}));
   AppendParam(ParamRange::Create("Direction", 88.0f, {0.0f, 360.0f}));
