@@ -28,3 +28,7 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Tests run under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+
+# The tests run under Wine, which sees the build machine's files on drive Z:;
+# paths compiled into the tests get this prefix.
+set(QS_HOST_PATH_PREFIX "Z:")

@@ -64,7 +64,10 @@ std::wstring QuoteArgument(const std::wstring& arg) {
 }  // namespace
 
 std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path, std::string* whyNot) {
-  const std::wstring wide = Wide(path);
+  std::wstring wide = Wide(path);
+  // LoadLibrary's search rules expect backslashes.
+  for (auto& c : wide)
+    if (c == L'/') c = L'\\';
   // With a full path, the library's own folder is searched for what it needs.
   const bool hasFolder = path.find_first_of("/\\") != std::string::npos;
   HMODULE handle = LoadLibraryExW(wide.c_str(), nullptr, hasFolder ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);

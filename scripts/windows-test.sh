@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the Windows plug-in and its Wine-capable test suites (see
+# windows-build.sh) and runs them under Wine on a virtual X display, with a
+# Wine prefix of their own inside build-win/. Exits non-zero when anything
+# fails. Extra arguments go to ctest (e.g. -R test_windows).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build-win"
+
+"$root/scripts/windows-build.sh"
+
+export WINEPREFIX="$build/wine"
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No Mono or Gecko installer prompts: the tests need neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY
+
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+  echo "windows-test: creating the Wine prefix (once)" >&2
+  xvfb-run -a wineboot --init >/dev/null 2>&1 || true
+  wineserver --wait || true
+  [[ -f "$WINEPREFIX/system.reg" ]] || { echo "windows-test: Wine prefix set-up failed" >&2; exit 1; }
+fi
+
+# One Wine server for the whole run (a new one per test program costs
+# seconds each); it is ended below.
+wineserver --persistent
+status=0
+xvfb-run -a ctest --test-dir "$build" --output-on-failure --timeout 900 "$@" || status=$?
+# The prefix's server outlives the last program by a few seconds; end it now
+# so nothing keeps running after the tests.
+wineserver --kill >/dev/null 2>&1 || true
+exit "$status"
