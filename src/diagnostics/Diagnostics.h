@@ -70,6 +70,8 @@ constexpr int kPassSlots = 8;
 extern const char* const kPassSlotLabels[kPassSlots];
 
 // Whether pass timing is on (FX_PASS_TIMES present when the library loaded).
+// Its queries belong to the GL context of the first timed frame; frames
+// rendered in other contexts are left out of the averages.
 bool PassTimesOn();
 // Ends the running stage's elapsed-time query, if any, and starts stage slot's.
 void PassTimerBegin(int slot);
@@ -80,8 +82,8 @@ void PassTimesFrameEnd();
 // Seams for tests, which cannot restart the process to change switches.
 namespace testing {
 // Forgets the last switch scan, the folder list and the pass-timing totals.
-// Pass-timing queries are deleted when a GL context is current (it must be the
-// one they were made in), otherwise only forgotten.
+// Pass-timing queries are deleted when the context they were made in is
+// current, otherwise only forgotten.
 void ResetProcessState();
 void SetPassTimesOn(bool on);
 }  // namespace testing

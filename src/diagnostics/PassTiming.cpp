@@ -18,9 +18,11 @@ constexpr int kPrintEvery = 30;  // frames per printed average
 bool g_on = platform::EnvPresent("FX_PASS_TIMES");
 
 // Process-wide: made in whatever context is current at first use and kept for
-// the life of the process.
+// the life of the process. Query names mean nothing in another context, so
+// frames rendered in any other context are neither measured nor counted.
 GLuint g_queries[kPassSlots] = {};
 bool g_queriesMade = false;
+platform::ContextId g_queryContext = 0;
 int g_openSlot = -1;
 bool g_measured[kPassSlots] = {};
 double g_passMs[kPassSlots] = {};
@@ -42,6 +44,9 @@ void PassTimerBegin(int slot) {
   if (!g_queriesMade) {
     glGenQueries(kPassSlots, g_queries);
     g_queriesMade = true;
+    g_queryContext = platform::CurrentGLContext();
+  } else if (platform::CurrentGLContext() != g_queryContext) {
+    return;
   }
   CloseOpenSlot();
   glBeginQuery(GL_TIME_ELAPSED, g_queries[slot]);
@@ -52,6 +57,7 @@ void PassTimerBegin(int slot) {
 // Waits for the GPU: pass timing is for diagnosis and costs frame rate.
 void PassTimesFrameEnd() {
   if (!g_on) return;
+  if (g_queriesMade && platform::CurrentGLContext() != g_queryContext) return;
   CloseOpenSlot();
   for (int k = 0; k < kPassSlots; ++k) {
     if (!g_measured[k]) continue;
@@ -73,7 +79,7 @@ void PassTimesFrameEnd() {
 
 namespace detail {
 void ResetPassTiming() {
-  if (g_queriesMade && platform::CurrentGLContext() != 0) {
+  if (g_queriesMade && platform::CurrentGLContext() == g_queryContext) {
     CloseOpenSlot();
     glDeleteQueries(kPassSlots, g_queries);
   }
@@ -83,6 +89,7 @@ void ResetPassTiming() {
     g_passMs[k] = 0.0;
   }
   g_queriesMade = false;
+  g_queryContext = 0;
   g_openSlot = -1;
   g_passFrames = 0;
 }

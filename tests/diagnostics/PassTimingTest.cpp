@@ -50,6 +50,28 @@ TEST_F(DiagnosticsTest, PassTimesPrintEveryThirtiethFrame) {
   EXPECT_TRUE(ctx_->TakeErrors().empty()) << "one elapsed-time query at a time";
 }
 
+// The queries live in the context of the first timed frame; frames in another
+// context must not touch them (they are not names there) nor count.
+TEST_F(DiagnosticsTest, PassTimesStayWithTheContextThatMadeTheirQueries) {
+  diagnostics::testing::SetPassTimesOn(true);
+  CaptureStderr();
+  for (int i = 0; i < 29; ++i) TimedFrame(diagnostics::kPassSlots);
+
+  std::string why;
+  auto other = harness::GlContext::Create(&why);
+  ASSERT_TRUE(other) << why;
+  for (int i = 0; i < 5; ++i) TimedFrame(diagnostics::kPassSlots);
+  EXPECT_TRUE(other->TakeErrors().empty());
+  EXPECT_EQ(GetCapturedStderr(), "") << "frames elsewhere are not counted";
+  other.reset();
+
+  ctx_->MakeCurrent();
+  CaptureStderr();
+  TimedFrame(diagnostics::kPassSlots);
+  EXPECT_NE(GetCapturedStderr().find("passes ms: stab "), std::string::npos);
+  EXPECT_TRUE(ctx_->TakeErrors().empty());
+}
+
 // Names come from one counter per fresh context, so a first name of 1 after
 // many frames shows that nothing ever asked for one.
 TEST_F(DiagnosticsTest, WithEverythingOffNoQueryObjectIsEverMade) {
