@@ -46,9 +46,10 @@ bool StandardErrorIsTerminal();
 class ChildProcess {
  public:
   enum class Pipe { kWriteToChild, kReadFromChild };
-  // argv[0] is looked up on PATH.
+  // argv[0] is looked up on PATH. When reading, mergeStandardError sends the
+  // child's standard error into the same pipe.
   static std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv, Pipe pipe,
-                                             std::string* whyNot);
+                                             std::string* whyNot, bool mergeStandardError = false);
   ~ChildProcess();  // kills and reaps a child that is still running
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -71,8 +72,9 @@ class ChildProcess {
   std::unique_ptr<Impl> impl_;
 };
 
-// Runs argv to completion and returns its standard output; exit code in *code.
+// Runs argv to completion and returns its standard output (and standard
+// error when merged); exit code in *code.
 bool RunAndCapture(const std::vector<std::string>& argv, std::string* output, int* code,
-                   std::string* whyNot);
+                   std::string* whyNot, bool mergeStandardError = false);
 
 }  // namespace harness

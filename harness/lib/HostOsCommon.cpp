@@ -3,8 +3,8 @@
 namespace harness {
 
 bool RunAndCapture(const std::vector<std::string>& argv, std::string* output, int* code,
-                   std::string* whyNot) {
-  auto child = ChildProcess::Start(argv, ChildProcess::Pipe::kReadFromChild, whyNot);
+                   std::string* whyNot, bool mergeStandardError) {
+  auto child = ChildProcess::Start(argv, ChildProcess::Pipe::kReadFromChild, whyNot, mergeStandardError);
   if (!child) return false;
   *output = child->ReadAll();
   *code = child->Finish();

@@ -1,2 +1,51 @@
+// qsharness: a headless host for the plug-in, for renders and measurements
+// from the command line.
+
 #include <cstdio>
-int main() { std::puts("qsharness: not yet"); return 0; }
+#include <cstring>
+
+#include "Commands.h"
+
+namespace {
+
+struct Command {
+  const char* name;
+  int (*run)(const qstool::Args&);
+  void (*help)();
+  const char* summary;
+};
+
+// New commands (the benchmark among them) join this table.
+const Command kCommands[] = {
+    {"render", qstool::RunRender, qstool::PrintRenderHelp,
+     "render frames of the effect into PNG, GIF, MP4 or a PNG sequence"},
+};
+
+void PrintUsage() {
+  std::fprintf(stderr, "usage: qsharness <command> [options]\n\ncommands:\n");
+  for (const Command& c : kCommands) std::fprintf(stderr, "  %-8s %s\n", c.name, c.summary);
+  std::fprintf(stderr, "\n'qsharness <command> --help' describes a command's options.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+    PrintUsage();
+    return argc < 2 ? qstool::kExitUsage : qstool::kExitOk;
+  }
+  for (const Command& c : kCommands) {
+    if (std::strcmp(argv[1], c.name) != 0) continue;
+    qstool::Args args(argv + 2, argv + argc);
+    for (const auto& a : args) {
+      if (a == "--help" || a == "-h") {
+        c.help();
+        return qstool::kExitOk;
+      }
+    }
+    return c.run(args);
+  }
+  std::fprintf(stderr, "qsharness: unknown command \"%s\"\n\n", argv[1]);
+  PrintUsage();
+  return qstool::kExitUsage;
+}

@@ -76,7 +76,7 @@ struct ChildProcess::Impl {
 ChildProcess::ChildProcess(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv, Pipe pipe,
-                                                  std::string* whyNot) {
+                                                  std::string* whyNot, bool mergeStandardError) {
   auto fail = [&](const std::string& why) {
     if (whyNot) *whyNot = why;
     return std::unique_ptr<ChildProcess>();
@@ -117,6 +117,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
     close(report[0]);
     const int target = pipe == Pipe::kWriteToChild ? STDIN_FILENO : STDOUT_FILENO;
     dup2(theirs, target);
+    if (mergeStandardError && pipe == Pipe::kReadFromChild) dup2(theirs, STDERR_FILENO);
     if (theirs != target) close(theirs);
     close(ours);
     if (pipe == Pipe::kReadFromChild) {

@@ -140,7 +140,7 @@ struct ChildProcess::Impl {
 ChildProcess::ChildProcess(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>& argv, Pipe pipe,
-                                                  std::string* whyNot) {
+                                                  std::string* whyNot, bool mergeStandardError) {
   auto fail = [&](const std::string& why) {
     if (whyNot) *whyNot = why;
     return std::unique_ptr<ChildProcess>();
@@ -168,7 +168,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = toChild ? theirs : nul;
   si.hStdOutput = toChild ? GetStdHandle(STD_OUTPUT_HANDLE) : theirs;
-  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  si.hStdError = (!toChild && mergeStandardError) ? theirs : GetStdHandle(STD_ERROR_HANDLE);
 
   std::wstring commandLine;
   for (const auto& a : argv) {

@@ -1,0 +1,55 @@
+#pragma once
+// Video in and out through the ffmpeg command-line tools, started from
+// argument vectors (never a shell line) with raw RGBA frames on a pipe.
+
+#include <memory>
+#include <string>
+
+#include "HostOs.h"
+#include "Image.h"
+
+namespace harness {
+
+struct VideoInfo {
+  int width = 0;
+  int height = 0;
+};
+
+// Asks ffprobe for the first video stream's size. False with a reason when
+// the file is missing, unreadable or holds no video.
+bool ProbeVideo(const std::string& path, VideoInfo* info, std::string* whyNot);
+
+// Decoded frames scaled to width x height and resampled to fps, as straight
+// RGBA (opaque for most videos).
+class VideoReader {
+ public:
+  static std::unique_ptr<VideoReader> Open(const std::string& path, int width, int height, double fps,
+                                           std::string* whyNot);
+  // The next frame; false at the end of the video.
+  bool Next(Image* frame);
+
+ private:
+  VideoReader() = default;
+  std::unique_ptr<ChildProcess> decoder_;
+  int width_ = 0, height_ = 0;
+};
+
+enum class VideoFormat { kGif, kMp4 };
+
+// Encodes opaque RGBA frames into a GIF or an H.264 MP4 file.
+class VideoWriter {
+ public:
+  static std::unique_ptr<VideoWriter> Open(const std::string& path, VideoFormat format, int width,
+                                           int height, double fps, std::string* whyNot);
+  ~VideoWriter();  // an unfinished encoder is stopped
+  bool Write(const Image& frame);
+  // Ends the stream and waits for the encoder; false when it failed.
+  bool Finish(std::string* whyNot);
+
+ private:
+  VideoWriter() = default;
+  std::unique_ptr<ChildProcess> encoder_;
+  int width_ = 0, height_ = 0;
+};
+
+}  // namespace harness

@@ -1,0 +1,248 @@
+#include "FrameSinks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "ImageIo.h"
+#include "VideoIo.h"
+
+namespace qstool {
+
+namespace fs = std::filesystem;
+using harness::Image;
+
+namespace {
+
+// The hidden name a result is written under until it is complete.
+fs::path StagedPath(const std::string& finalPath) {
+  const fs::path p(finalPath);
+  return p.parent_path() / ("." + p.filename().string() + ".partial");
+}
+
+bool EnsureParentFolder(const std::string& path, std::string* whyNot) {
+  const fs::path parent = fs::path(path).parent_path();
+  if (parent.empty()) return true;
+  std::error_code ec;
+  fs::create_directories(parent, ec);
+  if (ec) {
+    *whyNot = "cannot create folder " + parent.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+bool MoveIntoPlace(const fs::path& staged, const std::string& finalPath, std::string* whyNot) {
+  std::error_code ec;
+  fs::rename(staged, finalPath, ec);
+  if (ec) {
+    *whyNot = "cannot move the result to " + finalPath + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+Image Background(const SinkSettings& s, int width, int height) {
+  if (s.checkerBackground) {
+    const int cell = std::max(4, height / 24);
+    return harness::Checkerboard(width, height, cell, {92, 92, 92}, {64, 64, 64});
+  }
+  return harness::SolidOpaque(width, height, s.background);
+}
+
+// --- one PNG: the last frame, alpha kept ------------------------------------------
+
+class PngSink : public FrameSink {
+ public:
+  explicit PngSink(std::string path) : path_(std::move(path)), staged_(StagedPath(path_)) {}
+  ~PngSink() override {
+    std::error_code ec;
+    if (!committed_) fs::remove(staged_, ec);
+  }
+  bool Add(const Image& frame, int, std::string*) override {
+    last_ = frame;
+    return true;
+  }
+  bool Commit(std::string* whyNot) override {
+    if (!harness::WritePng(staged_.string(), harness::Straightened(last_), whyNot)) return false;
+    committed_ = MoveIntoPlace(staged_, path_, whyNot);
+    return committed_;
+  }
+  const std::string& Path() const override { return path_; }
+
+ private:
+  std::string path_;
+  fs::path staged_;
+  Image last_;
+  bool committed_ = false;
+};
+
+// --- a folder of numbered PNGs ----------------------------------------------------------
+
+class SequenceSink : public FrameSink {
+ public:
+  explicit SequenceSink(std::string folder) : path_(std::move(folder)), staged_(StagedPath(path_)) {}
+  ~SequenceSink() override {
+    std::error_code ec;
+    if (!committed_) fs::remove_all(staged_, ec);
+  }
+  bool Start(std::string* whyNot) {
+    std::error_code ec;
+    fs::remove_all(staged_, ec);
+    fs::create_directories(staged_, ec);
+    if (ec) *whyNot = "cannot create folder " + staged_.string() + ": " + ec.message();
+    return !ec;
+  }
+  bool Add(const Image& frame, int index, std::string* whyNot) override {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%05d.png", index);
+    return harness::WritePng((staged_ / name).string(), harness::Straightened(frame), whyNot);
+  }
+  bool Commit(std::string* whyNot) override {
+    std::error_code ec;
+    if (!fs::exists(path_, ec)) {
+      committed_ = MoveIntoPlace(staged_, path_, whyNot);
+      return committed_;
+    }
+    // An existing folder keeps its other files; our frames replace theirs.
+    std::vector<fs::path> frames;
+    for (fs::directory_iterator it(staged_, ec), end; !ec && it != end; it.increment(ec)) frames.push_back(it->path());
+    for (const auto& frame : frames) {
+      if (!MoveIntoPlace(frame, (fs::path(path_) / frame.filename()).string(), whyNot)) return false;
+    }
+    fs::remove_all(staged_, ec);
+    committed_ = true;
+    return true;
+  }
+  const std::string& Path() const override { return path_; }
+
+ private:
+  std::string path_;
+  fs::path staged_;
+  bool committed_ = false;
+};
+
+// --- GIF or MP4 through ffmpeg -------------------------------------------------------------
+
+class VideoSink : public FrameSink {
+ public:
+  VideoSink(std::string path, const SinkSettings& s) : path_(std::move(path)), staged_(StagedPath(path_)), settings_(s) {}
+  ~VideoSink() override {
+    writer_.reset();
+    std::error_code ec;
+    if (!committed_) fs::remove(staged_, ec);
+  }
+  bool Start(harness::VideoFormat format, std::string* whyNot) {
+    background_ = Background(settings_, settings_.width, settings_.height);
+    writer_ = harness::VideoWriter::Open(staged_.string(), format, settings_.width, settings_.height,
+                                         settings_.fps, whyNot);
+    return writer_ != nullptr;
+  }
+  bool Add(const Image& frame, int, std::string* whyNot) override {
+    if (writer_->Write(harness::Over(frame, background_))) return true;
+    *whyNot = "ffmpeg stopped accepting frames for " + path_;
+    return false;
+  }
+  bool Commit(std::string* whyNot) override {
+    const bool encoded = writer_->Finish(whyNot);
+    writer_.reset();
+    if (!encoded) return false;
+    committed_ = MoveIntoPlace(staged_, path_, whyNot);
+    return committed_;
+  }
+  const std::string& Path() const override { return path_; }
+
+ private:
+  std::string path_;
+  fs::path staged_;
+  SinkSettings settings_;
+  Image background_;
+  std::unique_ptr<harness::VideoWriter> writer_;
+  bool committed_ = false;
+};
+
+// --- contact sheet: evenly spaced frames in a grid ---------------------------------------
+
+class ContactSheetSink : public FrameSink {
+ public:
+  static constexpr int kMaxFrames = 12;
+  static constexpr int kColumns = 4;
+  static constexpr int kGap = 4;
+
+  ContactSheetSink(std::string path, const SinkSettings& s) : path_(std::move(path)), staged_(StagedPath(path_)) {
+    const int n = std::min(kMaxFrames, std::max(1, s.frameCount));
+    for (int k = 0; k < n; ++k)
+      picks_.push_back(n == 1 ? 0 : static_cast<int>(std::lround(k * (s.frameCount - 1.0) / (n - 1))));
+    thumbWidth_ = std::min(320, s.width);
+    thumbHeight_ = std::max(1, static_cast<int>(std::lround(thumbWidth_ * double(s.height) / s.width)));
+    background_ = Background(s, thumbWidth_, thumbHeight_);
+  }
+  ~ContactSheetSink() override {
+    std::error_code ec;
+    if (!committed_) fs::remove(staged_, ec);
+  }
+  bool Add(const Image& frame, int index, std::string*) override {
+    if (std::find(picks_.begin(), picks_.end(), index) != picks_.end())
+      thumbs_.push_back(harness::Over(harness::Resized(frame, thumbWidth_, thumbHeight_), background_));
+    return true;
+  }
+  bool Commit(std::string* whyNot) override {
+    const int n = static_cast<int>(thumbs_.size());
+    if (n == 0) {
+      *whyNot = "no frames for the contact sheet";
+      return false;
+    }
+    const int cols = std::min(kColumns, n), rows = (n + cols - 1) / cols;
+    Image sheet = harness::SolidOpaque(kGap + cols * (thumbWidth_ + kGap), kGap + rows * (thumbHeight_ + kGap),
+                                       {24, 24, 24});
+    for (int i = 0; i < n; ++i)
+      harness::Paste(sheet, thumbs_[i], kGap + (i % cols) * (thumbWidth_ + kGap),
+                     kGap + (i / cols) * (thumbHeight_ + kGap));
+    if (!harness::WritePng(staged_.string(), sheet, whyNot)) return false;
+    committed_ = MoveIntoPlace(staged_, path_, whyNot);
+    return committed_;
+  }
+  const std::string& Path() const override { return path_; }
+
+ private:
+  std::string path_;
+  fs::path staged_;
+  std::vector<int> picks_;
+  std::vector<Image> thumbs_;
+  int thumbWidth_ = 0, thumbHeight_ = 0;
+  Image background_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameSink> MakeOutputSink(const OutputRequest& request, const SinkSettings& settings,
+                                          std::string* whyNot) {
+  if (!EnsureParentFolder(request.path, whyNot)) return nullptr;
+  switch (request.kind) {
+    case OutputKind::kPng: return std::make_unique<PngSink>(request.path);
+    case OutputKind::kPngSequence: {
+      auto sink = std::make_unique<SequenceSink>(request.path);
+      if (!sink->Start(whyNot)) return nullptr;
+      return sink;
+    }
+    case OutputKind::kGif:
+    case OutputKind::kMp4: {
+      auto sink = std::make_unique<VideoSink>(request.path, settings);
+      const auto format = request.kind == OutputKind::kGif ? harness::VideoFormat::kGif : harness::VideoFormat::kMp4;
+      if (!sink->Start(format, whyNot)) return nullptr;
+      return sink;
+    }
+  }
+  return nullptr;
+}
+
+std::unique_ptr<FrameSink> MakeContactSheetSink(const std::string& path, const SinkSettings& settings,
+                                                std::string* whyNot) {
+  if (!EnsureParentFolder(path, whyNot)) return nullptr;
+  return std::make_unique<ContactSheetSink>(path, settings);
+}
+
+}  // namespace qstool
