@@ -1,0 +1,137 @@
+// Programs: sharing through the cache, release with the last user, error
+// reports and the uniform location cache.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "GlTestSupport.h"
+#include "glbase/ShaderProgram.h"
+#include "host/PlugMain.h"
+
+namespace {
+
+const FFGLViewportStruct kViewport{0, 0, 8, 8};
+
+TEST(ProgramCache, InstancesInOneContextShareAndTheLastUserDeletes) {
+  QS_GL_CONTEXT(ctx);
+  CodeEffect a(kPassThrough), b(kPassThrough);
+  ASSERT_EQ(a.GLSetup(kViewport), kFFSuccess);
+  ASSERT_EQ(b.GLSetup(kViewport), kFFSuccess);
+  const GLuint shared = a.MainProgram().ProgramName();
+  EXPECT_NE(shared, 0u);
+  EXPECT_EQ(b.MainProgram().ProgramName(), shared);
+  EXPECT_EQ(ProgramCache::UserCount(shared), 2);
+
+  a.GLTeardown();
+  EXPECT_EQ(ProgramCache::UserCount(shared), 1);
+  EXPECT_EQ(glIsProgram(shared), GL_TRUE);
+
+  // The survivor still renders.
+  RenderTarget out;
+  ASSERT_TRUE(out.CreateTarget(8, 8, GL_RGBA8));
+  const GLuint tex = SolidTexture(8, 8, {255, 0, 0, 255});
+  EXPECT_EQ(RenderInto(b, out, {8, 8, 8, 8, tex}), kFFSuccess);
+  const std::vector<float> px = ReadTarget(out);
+  EXPECT_FLOAT_EQ(px[0], 1.0f);
+  EXPECT_FLOAT_EQ(px[1], 0.0f);
+  EXPECT_FLOAT_EQ(px[3], 1.0f);
+
+  b.GLTeardown();
+  EXPECT_EQ(ProgramCache::UserCount(shared), 0);
+  EXPECT_EQ(glIsProgram(shared), GL_FALSE);
+  b.GLTeardown();  // twice is harmless
+  out.FreeTarget();
+  glDeleteTextures(1, &tex);
+  ExpectNoGlErrors(*ctx);
+}
+
+TEST(ProgramCache, DifferentTextsGetDifferentPrograms) {
+  QS_GL_CONTEXT(ctx);
+  CodeEffect a(kPassThrough), b("void main() { fragColor = vec4(1.0); }\n");
+  ASSERT_EQ(a.GLSetup(kViewport), kFFSuccess);
+  ASSERT_EQ(b.GLSetup(kViewport), kFFSuccess);
+  EXPECT_NE(a.MainProgram().ProgramName(), b.MainProgram().ProgramName());
+  a.GLTeardown();
+  b.GLTeardown();
+  ExpectNoGlErrors(*ctx);
+}
+
+int g_logCalls = 0;
+
+// Every report goes to the standard output with its stage prefix, once, and
+// never to the host's log callback.
+TEST(ProgramErrors, ReportOnStandardOutputWithTheStagePrefix) {
+  QS_GL_CONTEXT(ctx);
+  g_logCalls = 0;
+  SetLogCallback([](const char*) { ++g_logCalls; });
+  const char* goodVertex = "#version 410 core\nvoid main() { gl_Position = vec4(0.0); }\n";
+  const char* goodFragment = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+  const struct {
+    const char* vertex;
+    const char* fragment;
+    const char* prefix;
+  } cases[] = {
+      {goodVertex, "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0) }\n",
+       "Fragment Shader error: "},
+      {"#version 410 core\nvoid main() { gl_Position = nothing; }\n", goodFragment,
+       "Vertex Shader error: "},
+      // Compiles, but there is no main to link.
+      {goodVertex, "#version 410 core\nout vec4 c;\nvoid notMain() { c = vec4(1.0); }\n",
+       "Fragment Shader error: "},
+  };
+  for (const auto& c : cases) {
+    ShaderProgram program;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(program.Build(c.vertex, nullptr, c.fragment));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind(c.prefix, 0), 0u) << out;
+    EXPECT_EQ(out.find(" Shader error: ", std::strlen(c.prefix)), std::string::npos) << out;
+    EXPECT_FALSE(program.IsReady());
+  }
+  SetLogCallback(nullptr);
+  EXPECT_EQ(g_logCalls, 0);
+  ctx->TakeErrors();  // compile failures may show up as debug messages
+  ExpectNoGlErrors(*ctx);
+}
+
+TEST(ProgramErrors, ABrokenEffectFailsSetupAndLeavesNothingBehind) {
+  QS_GL_CONTEXT(ctx);
+  CodeEffect broken("void main() { fragColor = oops; }\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(broken.GLSetup(kViewport), kFFFail);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("Fragment Shader error: ", 0), 0u) << out;
+  EXPECT_FALSE(broken.MainProgram().IsReady());
+  EXPECT_EQ(broken.Quad().VertexArrayName(), 0u);
+  ctx->TakeErrors();
+}
+
+TEST(ProgramBuild, RefusesMissingStages) {
+  ShaderProgram p;  // no GL needed: refused before any call
+  EXPECT_FALSE(p.Build(nullptr, nullptr, "x"));
+  EXPECT_FALSE(p.Build("", nullptr, "x"));
+  EXPECT_FALSE(p.Build("x", nullptr, ""));
+  EXPECT_FALSE(p.Build("x", nullptr, nullptr));
+}
+
+TEST(ProgramLocations, AMissingUniformIsMinusOneAndCached) {
+  QS_GL_CONTEXT(ctx);
+  CodeEffect e(kPassThrough);
+  ASSERT_EQ(e.GLSetup(kViewport), kFFSuccess);
+  ShaderProgram& p = e.MainProgram();
+  const std::size_t before = p.CachedLocationCount();
+  EXPECT_EQ(p.Location("notThere"), -1);
+  EXPECT_EQ(p.CachedLocationCount(), before + 1);
+  EXPECT_EQ(p.Location("notThere"), -1);
+  EXPECT_EQ(p.CachedLocationCount(), before + 1);
+  EXPECT_GE(p.Location("inputTexture"), 0);
+  glUseProgram(p.ProgramName());
+  p.SetFloat("notThere", 1.0f);  // does nothing, raises nothing
+  glUseProgram(0);
+  e.GLTeardown();
+  EXPECT_EQ(p.CachedLocationCount(), 0u);
+  ExpectNoGlErrors(*ctx);
+}
+
+}  // namespace
