@@ -76,6 +76,9 @@ TEST(Instance, LivesFromInstantiateThroughFramesToDeinstantiate) {
 }
 
 TEST(Library, ExportsOnlyTheTwoEntryPoints) {
+#ifdef _WIN32
+  GTEST_SKIP() << "reads the ELF dynamic symbol table";
+#endif
   const std::string command = std::string("nm -D --defined-only --extern-only ") + QS_PLUGIN_PATH;
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
