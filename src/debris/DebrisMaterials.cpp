@@ -18,10 +18,6 @@ const DebrisMaterial kDebrisMaterials[kDebrisMaterialCount] = {
 };
 // clang-format on
 
-const char* const kMaterialOptionNames[kMaterialOptionCount] = {
-    "None",  "Auto",  "Fragment", "Solid",     "Leaf Paper", "Water",
-    "Viscous", "Gas Fire", "Light", "Sparks", "Sand Dust", "Digital"};
-
 const DebrisMaterialUniform kUpdateMaterialUniforms[kUpdateMaterialUniformCount] = {
     {"mG", &DebrisMaterial::mG},           {"mTau", &DebrisMaterial::mTau},
     {"mInherit", &DebrisMaterial::mInherit}, {"mPop", &DebrisMaterial::mPop},

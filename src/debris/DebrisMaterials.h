@@ -36,11 +36,6 @@ static_assert(sizeof(DebrisMaterial) == 23 * 4, "23 fields of 32 bits");
 constexpr int kDebrisMaterialCount = 10;
 extern const DebrisMaterial kDebrisMaterials[kDebrisMaterialCount];
 
-// Element names of the "Material" option, in host order; entry 0 switches
-// debris off, entry 1 takes the effect's own choice.
-constexpr int kMaterialOptionCount = 12;
-extern const char* const kMaterialOptionNames[kMaterialOptionCount];
-
 // Row of kDebrisMaterials for a "Material" value, or -1 when debris is off.
 // The value is rounded half away from zero; "Auto" takes autoMaterial; the
 // row is clamped to the table. Non-finite values count as "None".

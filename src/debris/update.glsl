@@ -173,11 +173,14 @@ void main() {
     life -= dt / max(mLife * lifeS, 1e-4);
 
     if (pos.x < -0.2 || pos.x > 1.2 || pos.y < -0.2 || pos.y > 1.35) life = 0.0;
-    // A piece driven to a non-number by extreme inputs is retired rather than
-    // carried on: it could never be culled by position.
+    // A piece driven to a non-number by extreme inputs could never be culled
+    // by position and would poison the drawing: it is retired and zeroed.
     if (!finite4(vec4(pos, vel)) || !finite4(vec4(angle, spin, z, vz)) ||
-        !finite4(vec4(tilt, tiltSpeed, grav, size)))
+        !finite4(vec4(tilt, tiltSpeed, grav, size)) || !finite4(vec4(life))) {
       life = 0.0;
+      pos = vel = vec2(0.0);
+      angle = spin = z = vz = tilt = tiltSpeed = grav = size = 0.0;
+    }
   } else if (h21(vec2(fi, seed)) < min(amount * 0.6 * mSpawn, 0.95)) {
     for (int kc = 0; kc < kCandidates; ++kc) {
       float fk = float(kc);

@@ -70,14 +70,6 @@ TEST(DebrisMaterials, RecordIsTwentyThreeFieldsInOrder) {
   EXPECT_EQ(reinterpret_cast<const char*>(&m.mCollide) - base, 22 * 4);
 }
 
-TEST(DebrisMaterials, OptionNamesInHostOrder) {
-  const char* expected[kMaterialOptionCount] = {"None",    "Auto",     "Fragment", "Solid",
-                                                "Leaf Paper", "Water", "Viscous",  "Gas Fire",
-                                                "Light",   "Sparks",   "Sand Dust", "Digital"};
-  for (int i = 0; i < kMaterialOptionCount; ++i)
-    EXPECT_STREQ(kMaterialOptionNames[i], expected[i]) << i;
-}
-
 TEST(DebrisMaterials, RowSelection) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();

@@ -1,0 +1,58 @@
+#pragma once
+// Texture units and uniform names of the three debris programs, in one
+// place. The debris passes have their own unit layout: they run after every
+// effect program, so they do not share the framework's unit table.
+
+#include <GL/glew.h>
+
+namespace debris {
+
+constexpr int kPieceCount = 96;
+constexpr int kStateTextureCount = 4;  // S0 to S3
+constexpr int kAtlasWidth = 384;       // 12 tiles of 32 texels
+constexpr int kAtlasHeight = 256;      // 8 tiles of 32 texels
+
+namespace update_unit {
+constexpr GLuint kSource = 0;
+constexpr GLuint kS0 = 1;
+constexpr GLuint kS1 = 2;
+constexpr GLuint kS2 = 3;
+constexpr GLuint kPhys = 4;
+constexpr GLuint kField = 5;
+constexpr GLuint kMotion = 6;
+constexpr GLuint kS3 = 7;
+}  // namespace update_unit
+
+namespace atlas_unit {
+constexpr GLuint kSource = 0;
+constexpr GLuint kPrevAtlas = 1;
+constexpr GLuint kS0 = 2;
+constexpr GLuint kS2 = 3;
+}  // namespace atlas_unit
+
+namespace draw_unit {
+constexpr GLuint kSource = 0;
+constexpr GLuint kAtlas = 1;
+constexpr GLuint kS0 = 2;  // S1 to S3 follow on 3 to 5
+}  // namespace draw_unit
+
+namespace uniform {
+constexpr const char* kSourceTex = "fxTex";
+constexpr const char* kStateTex[kStateTextureCount] = {"s0Tex", "s1Tex", "s2Tex", "s3Tex"};
+constexpr const char* kPhysTex = "physTex";
+constexpr const char* kFieldTex = "fieldTex";
+constexpr const char* kMotionTex = "motionTex";
+constexpr const char* kPrevAtlas = "prevAtlas";
+constexpr const char* kAtlasTex = "atlasTex";
+constexpr const char* kUseMotion = "useMotion";
+constexpr const char* kDt = "dt";
+constexpr const char* kAmount = "amount";
+constexpr const char* kInertia = "inertia";
+constexpr const char* kSeed = "seed";
+constexpr const char* kStage = "stage";
+constexpr const char* kAspect = "aspect";
+constexpr const char* kLastDt = "lastDt";
+constexpr const char* kPtime = "ptime";
+}  // namespace uniform
+
+}  // namespace debris

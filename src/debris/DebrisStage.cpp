@@ -1,0 +1,103 @@
+#include "debris/DebrisStage.h"
+
+#include "debris/DebrisMaterials.h"
+#include "glbase/ScopedBindings.h"
+#include "passes/PassDraw.h"
+
+using namespace debris;
+
+bool DebrisStage::BeginFrame(const DebrisParams& params, int autoMaterial, int renderWidth,
+                             int renderHeight) {
+  if (!params.Wanted()) return false;
+  if (!resources_.EnsureDebrisResources(renderWidth, renderHeight)) return false;
+  params_ = params;
+  row_ = SelectDebrisRow(params.material, autoMaterial);
+  return true;
+}
+
+void DebrisStage::Run(const DebrisInputs& in, ScreenQuad& quad) {
+  const RenderTarget* source = resources_.Source();
+  if (row_ < 0 || !source || !resources_.SetReady()) return;
+
+  // Per-frame prelude.
+  const float aspect = DebrisAspect(static_cast<int>(source->Width()),
+                                    static_cast<int>(source->Height()));
+  const float seed = AdvanceDebrisClock(clock_, in.dt);
+
+  UpdatePasses(in, quad, aspect, seed);
+  AtlasPass(quad, aspect);
+  current_ = 1 - current_;
+  DrawPass(in, quad, aspect);
+}
+
+void DebrisStage::UpdatePasses(const DebrisInputs& in, ScreenQuad& quad, float aspect,
+                               float seed) {
+  ShaderProgram& program = resources_.UpdateProgram();
+  const DebrisMaterial& m = kDebrisMaterials[row_];
+  const bool useMotion = in.motionTexture != 0;
+  const int next = 1 - current_;
+  auto state = [&](int k) { return resources_.State(current_, k).TextureName(); };
+
+  ScopedProgramUse use(program.ProgramName());
+  passes::BoundInputs inputs(
+      program, {{update_unit::kSource, resources_.Source()->TextureName(), uniform::kSourceTex},
+                {update_unit::kS0, state(0), uniform::kStateTex[0]},
+                {update_unit::kS1, state(1), uniform::kStateTex[1]},
+                {update_unit::kS2, state(2), uniform::kStateTex[2]},
+                {update_unit::kPhys, in.physicsTexture, uniform::kPhysTex},
+                {update_unit::kField, in.fieldTexture, uniform::kFieldTex},
+                {update_unit::kMotion, useMotion ? in.motionTexture : in.fieldTexture,
+                 uniform::kMotionTex},
+                {update_unit::kS3, state(3), uniform::kStateTex[3]}});
+  program.SetFloat(uniform::kUseMotion, useMotion ? 1.0f : 0.0f);
+  program.SetFloat(uniform::kDt, in.dt);
+  program.SetFloat(uniform::kAmount, params_.SafeAmount());
+  program.SetFloat(uniform::kInertia, params_.SafeInertia());
+  program.SetFloat(uniform::kSeed, seed);
+  program.SetFloat(uniform::kAspect, aspect);
+  ForEachUpdateMaterialUniform(m, params_.SafeCollide(), params_.SafeGround(),
+                               [&](const char* name, float v) { program.SetFloat(name, v); });
+
+  // One simulation, four passes: each keeps the state texture `stage` names.
+  for (int stage = 0; stage < kStateTextureCount; ++stage) {
+    ScopedTargetBinding bind(resources_.State(next, stage).FramebufferName());
+    glViewport(0, 0, kPieceCount, 1);
+    program.SetFloat(uniform::kStage, static_cast<float>(stage));
+    quad.DrawQuad();
+  }
+}
+
+void DebrisStage::AtlasPass(ScreenQuad& quad, float aspect) {
+  const int next = 1 - current_;
+  passes::DrawPass(
+      resources_.AtlasProgram(), resources_.Atlas(next), quad,
+      {{atlas_unit::kSource, resources_.Source()->TextureName(), uniform::kSourceTex},
+       {atlas_unit::kPrevAtlas, resources_.Atlas(current_).TextureName(), uniform::kPrevAtlas},
+       {atlas_unit::kS0, resources_.State(next, 0).TextureName(), uniform::kStateTex[0]},
+       {atlas_unit::kS2, resources_.State(next, 2).TextureName(), uniform::kStateTex[2]}},
+      [&](ShaderProgram& p) { p.SetFloat(uniform::kAspect, aspect); });
+}
+
+void DebrisStage::DrawPass(const DebrisInputs& in, ScreenQuad& quad, float aspect) {
+  ShaderProgram& program = resources_.DrawProgram();
+  const DebrisMaterial& m = kDebrisMaterials[row_];
+  auto state = [&](int k) { return resources_.State(current_, k).TextureName(); };
+
+  glViewport(in.viewportX, in.viewportY, in.viewportWidth, in.viewportHeight);
+  ScopedProgramUse use(program.ProgramName());
+  passes::BoundInputs inputs(
+      program,
+      {{draw_unit::kSource, resources_.Source()->TextureName(), uniform::kSourceTex},
+       {draw_unit::kAtlas, resources_.Atlas(current_).TextureName(), uniform::kAtlasTex},
+       {draw_unit::kS0 + 0, state(0), uniform::kStateTex[0]},
+       {draw_unit::kS0 + 1, state(1), uniform::kStateTex[1]},
+       {draw_unit::kS0 + 2, state(2), uniform::kStateTex[2]},
+       {draw_unit::kS0 + 3, state(3), uniform::kStateTex[3]}});
+  program.SetFloat(uniform::kLastDt, in.dt);
+  program.SetFloat(uniform::kAspect, aspect);
+  program.SetFloat(uniform::kPtime, clock_.seconds);
+  ForEachDrawMaterialUniform(
+      m, [&](const char* name, float v) { program.SetFloat(name, v); },
+      [&](const char* name, int v) { program.SetInt(name, v); });
+  quad.DrawQuad();
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The debris stage of a frame: 96 pieces torn from the moving subject,
+// simulated on the GPU, given picture fragments and drawn with the final
+// composite. The frame pipeline owns one per instance:
+//
+//   before the main pass  BeginFrame(params, autoMaterial, renderW, renderH)
+//                         -> true: the main pass draws into SourceTarget()
+//   after the main pass   Run(inputs, quad): update, atlas, flip, and the
+//                         final draw into the framebuffer that is bound
+//   GL release            Release()
+//
+// While debris is off nothing runs and nothing is reset, so the pieces
+// resume where they stopped.
+
+#include <GL/glew.h>
+
+#include "debris/DebrisClock.h"
+#include "debris/DebrisParams.h"
+#include "debris/DebrisResources.h"
+#include "glbase/ScreenQuad.h"
+
+// What the stage reads besides its own state.
+struct DebrisInputs {
+  GLuint fieldTexture = 0;    // the current mask field entry
+  GLuint physicsTexture = 0;  // the current physics entry
+  GLuint motionTexture = 0;   // the current motion entry; 0 when motion is off
+  float dt = 1.0f / 60.0f;    // this frame's time step
+  // The current viewport, which the final draw covers.
+  GLint viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
+};
+
+class DebrisStage {
+ public:
+  explicit DebrisStage(const DebrisProgramTexts& texts = DebrisProgramTexts::Embedded())
+      : resources_(texts) {}
+  DebrisStage(const DebrisStage&) = delete;
+  DebrisStage& operator=(const DebrisStage&) = delete;
+
+  // Decides whether debris runs this frame and makes its resources exist at
+  // the render size. Remembers the parameters for Run.
+  bool BeginFrame(const DebrisParams& params, int autoMaterial, int renderWidth,
+                  int renderHeight);
+
+  // The target the main pass draws into when BeginFrame said yes.
+  const RenderTarget* SourceTarget() const { return resources_.Source(); }
+
+  // Runs the stage after the main pass filled SourceTarget(). Draws the
+  // final frame into the framebuffer bound on entry, over the given viewport,
+  // which it leaves set. Restores every other binding it makes.
+  void Run(const DebrisInputs& in, ScreenQuad& quad);
+
+  void Release() { resources_.Release(); }
+
+  // Views for tests and diagnostics.
+  const DebrisResources& Resources() const { return resources_; }
+  const DebrisClock& Clock() const { return clock_; }
+  int CurrentCopy() const { return current_; }
+  int Row() const { return row_; }
+
+ private:
+  void UpdatePasses(const DebrisInputs& in, ScreenQuad& quad, float aspect, float seed);
+  void AtlasPass(ScreenQuad& quad, float aspect);
+  void DrawPass(const DebrisInputs& in, ScreenQuad& quad, float aspect);
+
+  DebrisResources resources_;
+  DebrisClock clock_;
+  int current_ = 0;  // the copy that holds the present state
+  int row_ = -1;     // this frame's preset row
+  DebrisParams params_;
+};

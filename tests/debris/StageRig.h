@@ -1,0 +1,71 @@
+#pragma once
+// Drives a DebrisStage the way the frame pipeline does, with hand-made
+// fields and a hand-made effect picture, into a float "host" framebuffer so
+// that any out-of-range or non-numeric output stays visible.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GlContext.h"
+#include "debris/DebrisStage.h"
+#include "debris/GlKit.h"
+#include "debris/UpdateRig.h"
+#include "glbase/ScreenQuad.h"
+
+namespace debris_test {
+
+class StageRig {
+ public:
+  static std::unique_ptr<StageRig> Create(std::string* why, int hostW = 64, int hostH = 36,
+                                          const DebrisProgramTexts& texts =
+                                              DebrisProgramTexts::Embedded());
+  ~StageRig();
+
+  void SetField(const Picture& f) { Fill(field_, f); }
+  void SetPhysics(const Picture& f) { Fill(phys_, f); }
+  // The effect output the main pass would draw, premultiplied.
+  void SetSource(const Picture& f) { source_ = f; }
+
+  DebrisParams params;
+  int autoMaterial = 8;
+  float dt = 1.0f / 60.0f;
+  int renderW = 64, renderH = 36;
+
+  // One frame: BeginFrame, fill the source target, Run into the host
+  // target over its whole size. False when BeginFrame said no.
+  bool Frame();
+
+  std::vector<V4> Output() const { return host_.Read(); }
+  V4 OutputAt(float u, float v) const;
+  V4 SourceAt(float u, float v) const { return source_(u, v); }
+  int HostW() const { return host_.w; }
+  int HostH() const { return host_.h; }
+
+  // The current state copy, and writing it (the stage must have run once
+  // or have its set created).
+  State ReadState() const;
+  void WriteState(const State& s);
+  std::vector<V4> ReadAtlas(int copy) const;
+
+  DebrisStage& Stage() { return *stage_; }
+  ScreenQuad& Quad() { return quad_; }
+  const Target& Host() const { return host_; }
+  harness::GlContext& Context() { return *ctx_; }
+  DebrisInputs Inputs() const;
+  void FillSource();
+
+ private:
+  StageRig() = default;
+  std::unique_ptr<harness::GlContext> ctx_;
+  std::unique_ptr<DebrisStage> stage_;
+  ScreenQuad quad_;
+  Target field_, phys_, host_;
+  Picture source_;
+};
+
+// All pixels finite, alpha in [0, 1] and colour in [0, alpha] (with a
+// small tolerance); returns a description of the first offender.
+std::string FirstInvalidPixel(const std::vector<V4>& px, int w);
+
+}  // namespace debris_test
