@@ -119,8 +119,13 @@ std::vector<Program> AllPrograms() {
 }
 
 TEST(AssembledPrograms, PassTheOfflineValidator) {
-  for (const Program& p : AllPrograms()) {
-    std::string log;
+  const std::vector<Program> programs = AllPrograms();
+  std::vector<std::string> texts;
+  for (const Program& p : programs) texts.push_back(p.text);
+  std::string log;
+  if (shadertest::GlslangAcceptsAll(texts, &log)) return;
+  ADD_FAILURE() << log;
+  for (const Program& p : programs) {
     EXPECT_TRUE(shadertest::GlslangAccepts(p.text, &log)) << p.what << "\n" << log;
   }
 }

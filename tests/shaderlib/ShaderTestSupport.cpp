@@ -34,16 +34,21 @@ std::string EffectVertexCode() {
 }
 
 bool GlslangAccepts(const std::string& fragment, std::string* log) {
-  static int fileCounter = 0;
+  return GlslangAcceptsAll({fragment}, log);
+}
+
+bool GlslangAcceptsAll(const std::vector<std::string>& fragments, std::string* log) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path();
-  const fs::path file = dir / ("shaderlib_" + std::to_string(::getpid()) + "_" +
-                               std::to_string(++fileCounter) + ".frag");
-  {
-    std::ofstream out(file);
-    out << fragment;
+  static int fileCounter = 0;
+  std::vector<fs::path> files;
+  std::string command = "glslangValidator";
+  for (const std::string& fragment : fragments) {
+    files.push_back(fs::temp_directory_path() / ("shaderlib_" + std::to_string(::getpid()) + "_" +
+                                                 std::to_string(++fileCounter) + ".frag"));
+    std::ofstream(files.back()) << fragment;
+    command += " \"" + files.back().string() + "\"";
   }
-  const std::string command = "glslangValidator \"" + file.string() + "\" 2>&1";
+  command += " 2>&1";
   std::string output;
   int status = -1;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -51,9 +56,14 @@ bool GlslangAccepts(const std::string& fragment, std::string* log) {
     while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
     status = ::pclose(pipe);
   }
-  fs::remove(file);
+  // On success it prints nothing, or only the file names when given several.
+  std::string expectedOutput;
+  if (files.size() > 1) {
+    for (const fs::path& file : files) expectedOutput += file.string() + "\n";
+  }
+  for (const fs::path& file : files) fs::remove(file);
   if (log) *log = output;
-  return status == 0 && output.empty();
+  return status == 0 && output == expectedOutput;
 }
 
 namespace {

@@ -22,6 +22,8 @@ std::string EffectVertexCode();
 
 // glslangValidator on the text as a GLSL 4.10 fragment shader.
 bool GlslangAccepts(const std::string& fragment, std::string* log);
+// The same for several texts in one run of the validator (it starts slowly).
+bool GlslangAcceptsAll(const std::vector<std::string>& fragments, std::string* log);
 
 // Compiles and links on the current context; 0 and the log on failure.
 GLuint BuildProgram(const std::string& vertex, const std::string& fragment, std::string* log);
