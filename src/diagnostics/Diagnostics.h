@@ -66,8 +66,11 @@ class PerfLog {
 };
 
 // Pass timing stages, in print order; stage k is timer point k of a frame.
+// The standard-error line names them in this order, one "%.3f" value each:
+// "passes ms: stab <ms> fields <ms> ... debris <ms>".
 constexpr int kPassSlots = 8;
-extern const char* const kPassSlotLabels[kPassSlots];
+inline constexpr const char* kPassSlotLabels[kPassSlots] = {"stab",  "fields", "hist", "pre",
+                                                            "state", "main",   "blit", "debris"};
 
 // Whether pass timing is on (FX_PASS_TIMES present when the library loaded).
 // Its queries belong to the GL context of the first timed frame; frames

@@ -8,9 +8,6 @@
 
 namespace diagnostics {
 
-const char* const kPassSlotLabels[kPassSlots] = {"stab",  "fields", "hist", "pre",
-                                                 "state", "main",   "blit", "debris"};
-
 namespace {
 constexpr int kPrintEvery = 30;  // frames per printed average
 
