@@ -61,6 +61,9 @@ void main() {
   float floorShadow = 0.0;
   bool shiny = mShape == 1 || mShape == 3 || mShape == 8;
   bool inShadowBand = uv.y < 0.08;
+  bool haveRoom = false;
+  vec3 env = vec3(0.0);
+  vec4 floorSample = vec4(0.0);
 
   for (int i = 0; i < kPieces; ++i) {
     ivec2 tc = ivec2(i, 0);
@@ -131,11 +134,16 @@ void main() {
     float dif = abs(dot(n, Lk));
     float backside = ct < 0.0 ? 0.62 : 1.0;
 
-    vec2 ex = vec2(0.05 / aspect, 0.0);
-    vec2 ey = vec2(0.0, 0.05);
-    vec4 envS = texture(fxTex, uv + ex) + texture(fxTex, uv - ex) + texture(fxTex, uv + ey) +
-                texture(fxTex, uv - ey);
-    vec3 env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
+    // The room light is the same for every piece of this pixel: read it once.
+    if (!haveRoom) {
+      vec2 ex = vec2(0.05 / aspect, 0.0);
+      vec2 ey = vec2(0.0, 0.05);
+      vec4 envS = texture(fxTex, uv + ex) + texture(fxTex, uv - ex) + texture(fxTex, uv + ey) +
+                  texture(fxTex, uv - ey);
+      env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
+      floorSample = texture(fxTex, vec2(uv.x, 0.04));
+      haveRoom = true;
+    }
 
     float m = 0.0;
     float emissive = 0.0;
@@ -235,7 +243,7 @@ void main() {
     if (emissive < 0.5 && mShape != 3) {
       vec3 alb = unpm(c, vec3(0.5));
       float nearFloor = exp(-max(pos.y - 0.03, 0.0) * 10.0);
-      vec3 floorBounce = unpm(texture(fxTex, vec2(uv.x, 0.04)), env) * 0.25 * nearFloor;
+      vec3 floorBounce = unpm(floorSample, env) * 0.25 * nearFloor;
       vec3 col = alb * (0.34 + 0.8 * dif) * backside + env * alb * 0.45 + floorBounce * alb;
       col = mix(col, col * 0.55, thick);
       if (shiny) col += vec3(1.0) * pow(max(reflect(-Lk, n).z, 0.0), 40.0) * 0.8;
