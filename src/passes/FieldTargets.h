@@ -1,0 +1,47 @@
+#pragma once
+// The field-sized targets (480 x field height, RGBA16F): the mask field with
+// its scratch targets, the motion pair, the physics and spring pairs and the
+// inertia target. They are made together and re-made together when the
+// field height changes.
+
+#include "passes/FrameTiming.h"
+#include "passes/SizeRules.h"
+#include "passes/TargetPair.h"
+
+namespace passes {
+
+// Physics and spring pairs share one index and one warm-up counter.
+struct PhysicsPairs {
+  RenderTarget phys[2];
+  RenderTarget spring[2];
+  int index = 0;
+  WarmCounter warmup;
+
+  const RenderTarget& CurrentPhys() const { return phys[index]; }
+  const RenderTarget& CurrentSpring() const { return spring[index]; }
+  void Advance() {
+    index = 1 - index;
+    warmup.Step();
+  }
+};
+
+struct FieldTargets {
+  Size size;  // stored size; 0 x 0 before the first creation
+  RenderTarget mask;
+  RenderTarget blur;
+  TargetPair field;
+  TargetPair motion;
+  PhysicsPairs physics;
+  RenderTarget inertia;
+
+  // Makes every field target the settings need exist at width x height;
+  // on a (re)creation the temporal pairs warm up again, the motion and
+  // physics pairs start cleared and the physics clock restarts. Any failure
+  // returns false, and the next call tries again.
+  bool Ensure(int width, int height, bool motionEnabled, bool genericInertia,
+              FrameClock& physicsClock);
+  bool Complete(bool motionEnabled, bool genericInertia) const;
+  void Release();
+};
+
+}  // namespace passes

@@ -1,0 +1,51 @@
+#pragma once
+// What one frame knows once its first steps have run: the input, the
+// viewport, the sizes and the time steps. Handed to every pass of the frame.
+
+#include <GL/glew.h>
+
+#include <cstdint>
+
+#include "passes/PassDraw.h"
+#include "passes/SizeRules.h"
+
+class FXBase;
+class ScreenQuad;
+struct FXSettings;
+
+namespace passes {
+
+struct PassPrograms;
+
+struct FrameContext {
+  FrameContext(FXBase& f, const FXSettings& s, PassPrograms& p, ScreenQuad& q)
+      : fx(f), settings(s), programs(p), quad(q) {}
+
+  FXBase& fx;
+  const FXSettings& settings;
+  PassPrograms& programs;
+  ScreenQuad& quad;
+
+  // The host's input texture and the part of it the picture fills.
+  GLuint hostInput = 0;
+  std::uint32_t hardwareWidth = 0;
+  std::uint32_t hardwareHeight = 0;
+  float maxU = 1.0f;
+  float maxV = 1.0f;
+  // The frame's input: the stabilised copy once the stabilise pass drew.
+  GLuint input = 0;
+
+  Viewport viewport;  // read at the start of the frame
+  Size field;
+  float fieldTexelY = 1.0f;
+  float scale = 1.0f;
+  Size render;
+  bool inertiaPre = false;
+
+  float previousDt = 0.0f;  // the step stored by the previous frame
+  float dt = 0.0f;          // this frame's step, once computed
+  double hostTime = 0.0;
+  float barPhase = 0.0f;
+};
+
+}  // namespace passes

@@ -1,0 +1,21 @@
+#include "passes/FrameParams.h"
+
+#include <cmath>
+
+#include "framework/FXBase.h"
+
+namespace passes {
+
+float ReadParam(const FXBase& fx, std::string_view name, float fallback) {
+  const float v = fx.ParamValue(name, fallback);
+  return std::isfinite(v) ? v : fallback;
+}
+
+bool HasParam(const FXBase& fx, std::string_view name) {
+  for (const auto& p : fx.Params()) {
+    if (p->Name() == name) return true;
+  }
+  return false;
+}
+
+}  // namespace passes

@@ -1,0 +1,88 @@
+#pragma once
+// The framework's frame: subject fields, stabilisation, motion, physics, the
+// past-frame ring, the pre and state passes, the main pass and the output,
+// in their fixed order. Owns every pass program, render target, pair, pool
+// handle and counter of one FXBase instance; no GL call outside Build, Run
+// and Release.
+
+#include <memory>
+
+#include "diagnostics/Diagnostics.h"
+#include "framework/FXPipeline.h"
+#include "passes/FieldTargets.h"
+#include "passes/FrameTiming.h"
+#include "passes/HistoryRing.h"
+#include "passes/PassPrograms.h"
+#include "passes/PrePass.h"
+#include "passes/RenderTargetPool.h"
+#include "passes/Stabilisation.h"
+
+namespace passes {
+
+// Where a frame's main pass drew.
+enum class FrameOutput { kNone, kHost, kScaled, kDebris };
+
+// What the last frame did, for tests and the benchmark; written by Run, never
+// read back from the GPU.
+struct FrameReport {
+  bool succeeded = false;
+  Size field;
+  float scale = 1.0f;
+  Size render;
+  bool inertiaPrecompute = false;
+  float maskMode = 0.0f;
+  float amin = 1.0f;
+  float dt = 0.0f;
+  bool stabilised = false;
+  bool revealed = false;
+  bool motion = false;
+  bool inertiaPass = false;
+  int historyCaptures = 0;
+  bool pre = false;
+  int stateDraws = 0;
+  FrameOutput output = FrameOutput::kNone;
+  float beatClock = 0.0f;
+};
+
+class FramePipeline : public FXPipeline {
+ public:
+  FramePipeline() = default;
+  ~FramePipeline() override = default;
+
+  bool Build(FXBase& fx) override;
+  FFResult Run(FXBase& fx, const ProcessOpenGLStruct& frame) override;
+  void Release(FXBase& fx) override;
+
+  // Read-only state for tests and the benchmark.
+  const FrameReport& LastFrame() const { return report_; }
+  const PassPrograms& Programs() const { return programs_; }
+  const FieldTargets& Fields() const { return fields_; }
+  const Stabilisation& Stabilising() const { return stabilisation_; }
+  const HistoryRing& History() const { return history_; }
+  const PrePass& Pre() const { return pre_; }
+  const StatePass& State() const { return state_; }
+  const FrameClock& Clock() const { return clock_; }
+  const BeatCounter& Beat() const { return beat_; }
+  PoolHandle ScaledOutputHandle() const { return scaledOutput_; }
+  const diagnostics::PerfLog& Perf() const { return perf_; }
+
+  // Render scale for the current value of Render_Scale at this size.
+  static float ComputeRenderScale(const FXBase& fx, int width, int height);
+
+ private:
+  bool EnsureFieldTargets(const FXBase& fx, int width, int height);
+
+  PassPrograms programs_;
+  FieldTargets fields_;
+  Stabilisation stabilisation_;
+  HistoryRing history_;
+  PrePass pre_;
+  StatePass state_;
+  FrameClock clock_;  // frame time step; its last time is the physics last time
+  BeatCounter beat_;
+  PoolHandle scaledOutput_ = nullptr;
+  diagnostics::PerfLog perf_;
+  FrameReport report_;
+};
+
+}  // namespace passes

@@ -1,0 +1,77 @@
+#include "passes/HistoryRing.h"
+
+#include <algorithm>
+
+#include "framework/FXBase.h"
+#include "passes/FrameContext.h"
+#include "passes/FrameParams.h"
+#include "passes/FrameTiming.h"
+#include "passes/PassBindings.h"
+#include "passes/PassPrograms.h"
+
+namespace passes {
+
+void HistoryRing::Capture(FrameContext& f) {
+  capturedLastFrame_ = 0;
+  const int count = std::clamp(f.settings.historyCount, 0, kMaxFrames);
+  if (count <= 0) return;
+  const Size wanted = HistorySize(f.viewport.width, f.viewport.height, f.settings.historyScale);
+
+  bool recreated = false;
+  if (wanted != size_ || !targets_[0].IsReady()) {
+    for (RenderTarget& t : targets_) t.FreeTarget();
+    bool all = true;
+    for (int i = 0; i < count && all; ++i)
+      all = targets_[i].CreateTarget(GLuint(wanted.width), GLuint(wanted.height), GL_RGBA8);
+    size_ = all ? wanted : Size{};
+    recreated = true;
+  }
+
+  const double now = f.hostTime;
+  const float setting = f.settings.historyInterval;
+  const double interval = HasParam(f.fx, "Delay")
+                              ? std::max(0.02, double(ReadParam(f.fx, "Delay", setting)))
+                              : double(setting);
+  const HistoryCapture d = DecideHistoryCapture(recreated, lastCapture_, now, interval);
+  if (size_.width <= 0 || !d.capture) return;
+
+  auto draw = [&](int i) {
+    DrawPass(f.programs.history, targets_[i], f.quad,
+             {{unit::kInput, f.input, uniform::kInputTexture}},
+             [&](ShaderProgram& p) { p.SetVec2(uniform::kMaxUV, f.maxU, f.maxV); });
+    captureTimes_[i] = now;
+    ++capturedLastFrame_;
+  };
+  if (d.fresh) {
+    for (int i = 0; i < count; ++i) draw(i);
+    writePosition_ = 0;
+  } else {
+    draw(writePosition_);
+    writePosition_ = (writePosition_ + 1) % count;
+  }
+  lastCapture_ = now;
+  f.viewport.Apply();
+}
+
+void HistoryRing::BindForMain(FrameContext& f, ShaderProgram& main, BoundInputs& inputs) const {
+  const int count = std::clamp(f.settings.historyCount, 0, kMaxFrames);
+  if (count <= 0 || size_.width <= 0) return;
+  float ages[kMaxFrames] = {0, 0, 0, 0};
+  for (int s = 0; s < kMaxFrames; ++s) {
+    const int i = EchoTargetIndex(s, count, writePosition_);
+    inputs.Bind(main, {unit::kEcho0 + GLuint(s), targets_[i].TextureName(), uniform::kEchoTex[s]});
+    const double age = f.hostTime - captureTimes_[i];
+    ages[s] = age > 0.0 ? float(age) : 0.0f;
+  }
+  main.SetVec4(uniform::kEchoAge, ages[0], ages[1], ages[2], ages[3]);
+  main.SetInt(uniform::kEchoCount, count);
+}
+
+void HistoryRing::Release() {
+  for (RenderTarget& t : targets_) t.FreeTarget();
+  size_ = {};
+  lastCapture_ = -1.0;
+  capturedLastFrame_ = 0;
+}
+
+}  // namespace passes

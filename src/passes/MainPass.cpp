@@ -1,0 +1,61 @@
+#include "passes/MainPass.h"
+
+#include "framework/FXBase.h"
+#include "passes/FieldTargets.h"
+#include "passes/FrameContext.h"
+#include "passes/HistoryRing.h"
+#include "passes/PassBindings.h"
+#include "passes/PassPrograms.h"
+#include "passes/PrePass.h"
+#include "passes/Stabilisation.h"
+
+namespace passes {
+
+void RunMainPass(FrameContext& f, const MainPassInputs& in) {
+  ShaderProgram& main = f.fx.MainProgram();
+  ScopedProgramUse use(main.ProgramName());
+  BoundInputs inputs;
+  inputs.Bind(main, {unit::kInput, f.input, uniform::kInputTexture});
+  main.SetVec2(uniform::kMaxUV, f.maxU, f.maxV);
+  main.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
+  if (in.offscreen) {
+    main.SetVec2(uniform::kResolution, float(in.offscreen->Width()),
+                 float(in.offscreen->Height()));
+  }
+  inputs.Bind(main, {unit::kMask, in.fields.field.Current().TextureName(), uniform::kMaskField});
+  main.SetFloat(uniform::kBeatClock, in.beatClock);
+  if (f.settings.motionEnabled) {
+    inputs.Bind(main,
+                {unit::kMotion, in.fields.motion.Current().TextureName(), uniform::kMotionField});
+  }
+  inputs.Bind(main,
+              {unit::kPhys, in.fields.physics.CurrentPhys().TextureName(), uniform::kPhysField});
+  if (f.settings.genericInertia) {
+    const bool pre = f.inertiaPre && in.fields.inertia.IsReady();
+    if (pre) {
+      inputs.Bind(main,
+                  {unit::kInertia, in.fields.inertia.TextureName(), uniform::kInertiaField});
+    }
+    main.SetFloat(uniform::kInertiaPre, pre ? 1.0f : 0.0f);
+  }
+  const RenderTarget& reveal = in.stabilisation.Reveal().Current();
+  if (f.settings.frameworkMotion && reveal.IsReady())
+    inputs.Bind(main, {unit::kReveal, reveal.TextureName(), uniform::kRevealField});
+  in.history.BindForMain(f, main, inputs);
+  if (f.settings.stateEnabled) in.state.Bind(main, inputs);
+  if (f.settings.preEnabled) in.pre.Bind(main, inputs);
+
+  f.fx.OnBeforeMainDraw();
+  f.quad.DrawQuad();
+  f.fx.OnAfterMainDraw();
+}
+
+void RunUpscaleBlit(FrameContext& f, const RenderTarget& scaled) {
+  f.viewport.Apply();
+  ShaderProgram& p = f.programs.upscale;
+  ScopedProgramUse use(p.ProgramName());
+  BoundInputs inputs(p, {{unit::kInput, scaled.TextureName(), uniform::kSrc}});
+  f.quad.DrawQuad();
+}
+
+}  // namespace passes

@@ -1,0 +1,12 @@
+#pragma once
+// The motion field: a fading, slightly spreading trail of luma changes at
+// field resolution, with this frame's luma kept for the next.
+
+namespace passes {
+
+struct FrameContext;
+struct FieldTargets;
+
+void RunMotionPass(FrameContext& frame, FieldTargets& targets);
+
+}  // namespace passes

@@ -1,0 +1,71 @@
+#pragma once
+// The one place for the texture units and uniform names the framework's
+// passes share with every effect program: a unit always carries the same
+// input, so an effect's sampler uniforms never change meaning.
+
+#include <GL/glew.h>
+
+namespace passes {
+
+namespace unit {
+constexpr GLuint kInput = 0;    // the input picture, or a pass's first source
+constexpr GLuint kMask = 1;     // the mask field, or a pass's second source
+constexpr GLuint kThird = 2;    // a pass's third source
+constexpr GLuint kMotion = 3;
+constexpr GLuint kPre = 4;
+constexpr GLuint kPhys = 5;
+constexpr GLuint kReveal = 6;
+constexpr GLuint kState = 8;
+constexpr GLuint kEcho0 = 9;    // to 12, newest first
+constexpr GLuint kInertia = 15;
+constexpr GLuint kLeftActive = 1;  // the unit a frame leaves active
+}  // namespace unit
+
+namespace uniform {
+// Fields and textures every effect program may read.
+constexpr const char* kInputTexture = "inputTexture";
+constexpr const char* kMaxUV = "maxUV";
+constexpr const char* kMaskField = "maskField";
+constexpr const char* kFieldTexel = "fieldTexel";
+constexpr const char* kBeatClock = "beatClock";
+constexpr const char* kMotionField = "motionField";
+constexpr const char* kPhysField = "physField";
+constexpr const char* kInertiaField = "inertiaField";
+constexpr const char* kInertiaPre = "fxInertiaPre";
+constexpr const char* kRevealField = "revealField";
+constexpr const char* kPreTex = "preTex";
+constexpr const char* kPreTexel = "preTexel";
+constexpr const char* kStateTex = "stateTex";
+constexpr const char* kStateTexel = "stateTexel";
+constexpr const char* kStateDt = "stateDt";
+constexpr const char* kStateIter = "stateIter";
+constexpr const char* kEchoTex[4] = {"echoTex0", "echoTex1", "echoTex2", "echoTex3"};
+constexpr const char* kEchoAge = "echoAge";
+constexpr const char* kEchoCount = "echoCount";
+constexpr const char* kResolution = "resolution";
+
+// The framework passes' own inputs.
+constexpr const char* kSrc = "src";
+constexpr const char* kCurTex = "curTex";
+constexpr const char* kPrevTex = "prevTex";
+constexpr const char* kHistTex = "histTex";
+constexpr const char* kFieldTex = "fieldTex";
+constexpr const char* kPhysTex = "physTex";
+constexpr const char* kPhysVTex = "physVTex";
+constexpr const char* kMaskMode = "maskMode";
+constexpr const char* kLumaKey = "lumaKey";
+constexpr const char* kDir = "dir";
+constexpr const char* kPassIndex = "passIndex";
+constexpr const char* kAmin = "amin";
+constexpr const char* kWarm = "warm";
+constexpr const char* kTexel = "texel";
+constexpr const char* kThr = "thr";
+constexpr const char* kDecay = "decay";
+constexpr const char* kSens = "sens";
+constexpr const char* kDt = "dt";
+constexpr const char* kInertia = "inertia";
+constexpr const char* kStage = "stage";
+constexpr const char* kAspYX = "aspYX";
+}  // namespace uniform
+
+}  // namespace passes

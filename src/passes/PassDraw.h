@@ -1,0 +1,68 @@
+#pragma once
+// What every pass is made of: a program, its inputs on fixed units, a target
+// and its viewport, a few uniforms and one quad draw, with the GL state put
+// back afterwards (framebuffer bindings, textures, program, unit 0 active).
+
+#include <GL/glew.h>
+
+#include <initializer_list>
+
+#include "glbase/RenderTarget.h"
+#include "glbase/ScopedBindings.h"
+#include "glbase/ScreenQuad.h"
+#include "glbase/ShaderProgram.h"
+
+namespace passes {
+
+// One texture a pass reads: the unit, the texture, and the sampler uniform
+// that names it in the pass's program.
+struct PassRead {
+  GLuint unit;
+  GLuint texture;
+  const char* sampler;
+};
+
+// Binds a pass's inputs and sets their sampler uniforms; unbinds them (in
+// reverse order) and leaves unit 0 active when it goes out of scope.
+class BoundInputs {
+ public:
+  static constexpr int kMaxInputs = 16;
+  BoundInputs() = default;
+  BoundInputs(ShaderProgram& program, std::initializer_list<PassRead> reads);
+  ~BoundInputs();
+  BoundInputs(const BoundInputs&) = delete;
+  BoundInputs& operator=(const BoundInputs&) = delete;
+
+  void Bind(ShaderProgram& program, const PassRead& read);
+
+ private:
+  GLuint units_[kMaxInputs] = {};
+  int count_ = 0;
+};
+
+// The GL viewport, as read at the start of a frame.
+struct Viewport {
+  GLint x = 0, y = 0, width = 0, height = 0;
+  static Viewport Current();
+  void Apply() const { glViewport(x, y, width, height); }
+};
+
+// Clears a target to (0, 0, 0, 0) over its whole size; the caller restores
+// the viewport.
+void ClearTarget(const RenderTarget& target);
+
+// One offscreen draw of `program` into `target` with the target's size as
+// viewport; setUniforms(program) runs with the program in use and the
+// inputs bound.
+template <class SetUniforms>
+void DrawPass(ShaderProgram& program, const RenderTarget& target, ScreenQuad& quad,
+              std::initializer_list<PassRead> reads, SetUniforms&& setUniforms) {
+  ScopedTargetBinding bind(target.FramebufferName());
+  glViewport(0, 0, GLsizei(target.Width()), GLsizei(target.Height()));
+  ScopedProgramUse use(program.ProgramName());
+  BoundInputs inputs(program, reads);
+  setUniforms(program);
+  quad.DrawQuad();
+}
+
+}  // namespace passes

@@ -1,0 +1,43 @@
+#pragma once
+// The framework's own pass programs. All but the pre and state programs are
+// built from the shared pass vertex shader and one fragment text; identical
+// programs of instances in one context are one GL program (program cache).
+
+#include "glbase/ShaderProgram.h"
+
+class FXBase;
+
+namespace passes {
+
+// The once-per-frame inertia low-pass fragment shader.
+extern const char* const kInertiaFS;
+
+struct PassPrograms {
+  ShaderProgram mask;
+  ShaderProgram blur;
+  ShaderProgram motion;
+  ShaderProgram state;
+  ShaderProgram pre;
+  ShaderProgram history;
+  ShaderProgram physics;
+  ShaderProgram stabilise;
+  ShaderProgram fieldBlend;
+  ShaderProgram inertia;
+  // Compiled by the first frame that needs them; a failure is final until
+  // the next GL release.
+  ShaderProgram reveal;
+  ShaderProgram upscale;
+  bool revealFailed = false;
+  bool upscaleFailed = false;
+
+  // Builds the programs of GL initialisation in their fixed order, stopping
+  // at the first failure.
+  bool Build(FXBase& fx);
+  // Ready, or compiled now; false once it has failed.
+  bool EnsureReveal();
+  bool EnsureUpscale();
+  // Frees every program and clears the failed-once flags.
+  void Release();
+};
+
+}  // namespace passes

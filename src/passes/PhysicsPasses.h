@@ -1,0 +1,16 @@
+#pragma once
+// Body physics at field resolution: optical flow of the subject and a damped
+// spring driven by the body's acceleration (two draws of one shader), and
+// the once-per-frame inertia low-pass for large renders.
+
+namespace passes {
+
+struct FrameContext;
+struct FieldTargets;
+
+// Both physics stages; `inertia` scales how strongly the body drives the spring.
+void RunPhysics(FrameContext& frame, FieldTargets& targets, float inertia);
+// The low-pass of the displacement just written, into the inertia target.
+void RunInertiaPass(FrameContext& frame, FieldTargets& targets);
+
+}  // namespace passes

@@ -1,0 +1,135 @@
+#include "passes/PrePass.h"
+
+#include "framework/FXBase.h"
+#include "passes/FieldTargets.h"
+#include "passes/FrameContext.h"
+#include "passes/PassBindings.h"
+#include "passes/PassPrograms.h"
+
+namespace passes {
+
+void BindSharedFields(FrameContext& f, const FieldTargets& fields, ShaderProgram& p,
+                      BoundInputs& inputs, float beatClock) {
+  inputs.Bind(p, {unit::kInput, f.input, uniform::kInputTexture});
+  p.SetVec2(uniform::kMaxUV, f.maxU, f.maxV);
+  inputs.Bind(p, {unit::kMask, fields.field.Current().TextureName(), uniform::kMaskField});
+  p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
+  p.SetFloat(uniform::kBeatClock, beatClock);
+  if (f.settings.motionEnabled)
+    inputs.Bind(p, {unit::kMotion, fields.motion.Current().TextureName(), uniform::kMotionField});
+  inputs.Bind(p, {unit::kPhys, fields.physics.CurrentPhys().TextureName(), uniform::kPhysField});
+}
+
+// --- pre ---------------------------------------------------------------------
+
+void PrePass::Run(FrameContext& f, const FieldTargets& fields, float beatClock) {
+  PreSettings settings;
+  settings.scale = f.settings.preScale;
+  settings.maxPixels = f.settings.preMaxPixels;
+  settings.fixed = {f.settings.preFixedWidth, f.settings.preFixedHeight};
+  const Size wanted = PreSize(f.render, RawRenderHeight(f.viewport.height, f.scale), settings);
+  if (wanted != size_ || !target_.IsReady()) {
+    target_.FreeTarget();
+    const GLenum format = settings.fixed.width > 0 ? GL_RGBA32F : GL_RGBA16F;
+    size_ = target_.CreateTarget(GLuint(wanted.width), GLuint(wanted.height), format) ? wanted
+                                                                                        : Size{};
+    if (size_.width <= 0) return;
+  }
+
+  ShaderProgram& p = f.programs.pre;
+  {
+    ScopedTargetBinding bind(target_.FramebufferName());
+    glViewport(0, 0, size_.width, size_.height);
+    ScopedProgramUse use(p.ProgramName());
+    f.fx.SendStandardUniforms(p);
+    f.fx.SendParamUniforms(p);
+    p.SetVec2(uniform::kResolution, float(f.render.width), float(f.render.height));
+    BoundInputs inputs;
+    BindSharedFields(f, fields, p, inputs, beatClock);
+    p.SetVec2(uniform::kPreTexel, 1.0f / float(size_.width), 1.0f / float(size_.height));
+    f.quad.DrawQuad();
+  }
+  f.viewport.Apply();
+}
+
+void PrePass::Bind(ShaderProgram& p, BoundInputs& inputs) const {
+  if (size_.width <= 0) return;
+  inputs.Bind(p, {unit::kPre, target_.TextureName(), uniform::kPreTex});
+  p.SetVec2(uniform::kPreTexel, 1.0f / float(size_.width), 1.0f / float(size_.height));
+}
+
+void PrePass::Release() {
+  target_.FreeTarget();
+  size_ = {};
+}
+
+// --- state -------------------------------------------------------------------
+
+void StatePass::Run(FrameContext& f, const FieldTargets& fields, const PrePass& pre,
+                    float beatClock) {
+  resetLastFrame_ = false;
+  const Size wanted = StateSize(f.viewport.width, f.viewport.height, f.settings.stateScale);
+  const double now = f.hostTime;
+  bool reset = false;
+  if (wanted != size_ || !pair_.BothReady()) {
+    pair_.Free();
+    const bool ok =
+        pair_.target[0].CreateTarget(GLuint(wanted.width), GLuint(wanted.height), GL_RGBA16F) &&
+        pair_.target[1].CreateTarget(GLuint(wanted.width), GLuint(wanted.height), GL_RGBA16F);
+    if (!ok) {
+      pair_.Free();
+      size_ = {};
+      clock_.Advance(now);  // keeps the time line; nothing to clear
+      return;
+    }
+    size_ = wanted;
+    clock_.Restart(now);
+    reset = true;
+  } else {
+    reset = clock_.Advance(now);
+  }
+  if (reset) {
+    ClearTarget(pair_.target[0]);
+    ClearTarget(pair_.target[1]);
+    resetLastFrame_ = true;
+  }
+
+  ShaderProgram& p = f.programs.state;
+  const int iterations = f.settings.stateIterations > 0 ? f.settings.stateIterations : 1;
+  for (int n = 0; n < iterations; ++n) {
+    {
+      ScopedTargetBinding bind(pair_.Next().FramebufferName());
+      glViewport(0, 0, size_.width, size_.height);
+      ScopedProgramUse use(p.ProgramName());
+      p.SetInt(uniform::kStateIter, n);
+      f.fx.SendStandardUniforms(p);
+      f.fx.SendParamUniforms(p);
+      p.SetVec2(uniform::kResolution, float(f.viewport.width), float(f.viewport.height));
+      BoundInputs inputs;
+      BindSharedFields(f, fields, p, inputs, beatClock);
+      inputs.Bind(p, {unit::kState, pair_.Current().TextureName(), uniform::kStateTex});
+      p.SetVec2(uniform::kStateTexel, 1.0f / float(size_.width), 1.0f / float(size_.height));
+      p.SetFloat(uniform::kStateDt, clock_.Dt());
+      if (f.settings.preEnabled) pre.Bind(p, inputs);
+      f.quad.DrawQuad();
+    }
+    pair_.index = 1 - pair_.index;  // the next iteration reads this one's result
+  }
+  f.viewport.Apply();
+}
+
+void StatePass::Bind(ShaderProgram& p, BoundInputs& inputs) const {
+  if (size_.width <= 0) return;
+  inputs.Bind(p, {unit::kState, pair_.Current().TextureName(), uniform::kStateTex});
+  p.SetVec2(uniform::kStateTexel, 1.0f / float(size_.width), 1.0f / float(size_.height));
+  p.SetFloat(uniform::kStateDt, clock_.Dt());
+}
+
+void StatePass::Release() {
+  pair_.Free();
+  size_ = {};
+  clock_.Reset();
+  resetLastFrame_ = false;
+}
+
+}  // namespace passes

@@ -1,0 +1,109 @@
+#include "passes/Stabilisation.h"
+
+#include "framework/FXBase.h"
+#include "passes/FrameContext.h"
+#include "passes/PassBindings.h"
+#include "passes/PassPrograms.h"
+
+namespace passes {
+
+namespace {
+
+// New targets start transparent black: the warm-up hides them from the
+// smoothing, and the reveal trail then has nothing stale to fade out.
+bool MakeCleared(TargetPair& pair, const Size& s) {
+  pair.Free();
+  const bool ok = pair.target[0].CreateTarget(GLuint(s.width), GLuint(s.height), GL_RGBA8) &&
+                  pair.target[1].CreateTarget(GLuint(s.width), GLuint(s.height), GL_RGBA8);
+  if (ok) {
+    ClearTarget(pair.target[0]);
+    ClearTarget(pair.target[1]);
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool Stabilisation::EnsureTargets(const Size& wanted) {
+  if (wanted == size_ && stabilised_.BothReady()) return true;
+  const Viewport saved = Viewport::Current();
+  const bool ok = MakeCleared(stabilised_, wanted);
+  saved.Apply();
+  reveal_.Free();
+  // Stored even on failure: the missing target makes the next frame try again.
+  size_ = wanted;
+  stabilised_.warmup.Restart();
+  reveal_.warmup.Restart();
+  return ok;
+}
+
+bool Stabilisation::EnsureRevealTargets() {
+  if (reveal_.BothReady()) return true;
+  const Viewport saved = Viewport::Current();
+  const bool ok = MakeCleared(reveal_, size_);
+  saved.Apply();
+  reveal_.warmup.Restart();
+  if (!ok) reveal_.Free();
+  return ok;
+}
+
+bool Stabilisation::Run(FrameContext& f, const StabilisationControls& c) {
+  revealDrew_ = false;
+  if (!c.wanted) {
+    active_ = false;
+    revealActive_ = false;
+    return false;
+  }
+  if (!active_) {
+    stabilised_.warmup.Restart();
+    reveal_.warmup.Restart();
+  }
+  if (c.revealWanted && !revealActive_) reveal_.warmup.Restart();
+  active_ = true;
+  revealActive_ = c.revealWanted;
+
+  const bool targetsOk =
+      EnsureTargets(StabilisedSize(f.hardwareWidth, f.hardwareHeight, f.scale, f.render));
+  const bool revealProgram = c.revealWanted && f.programs.EnsureReveal();
+  if (!targetsOk) return false;
+  const bool reveal = revealProgram && f.settings.frameworkMotion && EnsureRevealTargets();
+
+  DrawPass(f.programs.stabilise, stabilised_.Next(), f.quad,
+           {{unit::kInput, f.hostInput, uniform::kInputTexture},
+            {unit::kMask, stabilised_.Current().TextureName(), uniform::kPrevTex}},
+           [&](ShaderProgram& p) {
+             p.SetFloat(uniform::kAmin, c.amin);
+             p.SetFloat(uniform::kWarm, stabilised_.warmup.Uniform());
+           });
+  stabilised_.Advance();
+  f.input = stabilised_.Current().TextureName();
+
+  if (reveal) {
+    const float warm = (reveal_.warmup.Warm() && stabilised_.warmup.Warm()) ? 1.0f : 0.0f;
+    const RenderTarget& previous = stabilised_.Next();  // last frame's picture
+    DrawPass(f.programs.reveal, reveal_.Next(), f.quad,
+             {{unit::kInput, f.input, uniform::kCurTex},
+              {unit::kMask, previous.TextureName(), uniform::kPrevTex},
+              {unit::kThird, reveal_.Current().TextureName(), uniform::kHistTex}},
+             [&](ShaderProgram& p) {
+               p.SetVec2(uniform::kTexel, 1.0f / float(size_.width), 1.0f / float(size_.height));
+               p.SetFloat(uniform::kThr, c.revealThreshold);
+               p.SetFloat(uniform::kDecay, c.revealDecay);
+               p.SetFloat(uniform::kWarm, warm);
+             });
+    reveal_.Advance();
+    revealDrew_ = true;
+  }
+  return true;
+}
+
+void Stabilisation::Release() {
+  stabilised_.Free();
+  reveal_.Free();
+  size_ = {};
+  active_ = false;
+  revealActive_ = false;
+  revealDrew_ = false;
+}
+
+}  // namespace passes
