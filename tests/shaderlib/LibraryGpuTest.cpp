@@ -177,10 +177,11 @@ vec4 probe( vec4 a, vec4 b, vec4 c )
   const std::vector<Vec4> inputs = HashInputs();
   const std::vector<Vec4> first = probe->Run(inputs);
   const std::vector<Vec4> second = probe->Run(inputs, {}, std::vector<Vec4>(inputs.size(), {1.0f}));
-  // The last fract acts on values up to a few thousand (hash11) or tens of
-  // thousands (the others), where one float step is 2^-12..2^-8 and the GPU
-  // may fuse a multiply and add differently: allow a few such steps.
-  const float tolerance = 0.02f;
+  // The last fract acts on values up to a few thousand (hash11) or about
+  // twenty thousand (the others), where one float step is up to 2^-9, and the
+  // GPU may fuse a multiply and add or order a dot product differently:
+  // allow five such steps (llvmpipe stays within three).
+  const float tolerance = 0.01f;
   float worst = 0.0f;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const float x = inputs[i].x, y = inputs[i].y;
