@@ -18,8 +18,11 @@ namespace {
 
 void GLAPIENTRY OnDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei,
                                const GLchar* message, const void* user) {
-  // Only errors fail a test; performance notes and the like stay quiet.
-  if (type != GL_DEBUG_TYPE_ERROR && severity != GL_DEBUG_SEVERITY_HIGH) return;
+  // Only GL errors fail a test. Compiler warnings arrive here too, but only on
+  // a shader-cache miss, so counting them would make results depend on what
+  // ran before; performance notes and the like stay quiet as well.
+  (void)severity;
+  if (type != GL_DEBUG_TYPE_ERROR && type != GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR) return;
   auto* ctx = const_cast<GlContext*>(static_cast<const GlContext*>(user));
   GlContextAccess::Record(ctx, std::string("debug: ") + message);
 }
