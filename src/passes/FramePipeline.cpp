@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "framework/FXBase.h"
+#include "framework/FrameworkParams.h"
 #include "glbase/ScopedBindings.h"
 #include "passes/FrameContext.h"
 #include "passes/FrameParams.h"
@@ -30,7 +31,7 @@ enum TimerPoint : int { kStab, kFields, kHist, kPre, kState, kMain, kBlit, kDebr
 bool FramePipeline::Build(FXBase& fx) { return programs_.Build(fx); }
 
 float FramePipeline::ComputeRenderScale(const FXBase& fx, int width, int height) {
-  return RenderScaleFor(ReadParam(fx, "Render_Scale", 0.0f), width, height);
+  return RenderScaleFor(ReadParam(fx, fxparam::kRenderScale, 0.0f), width, height);
 }
 
 bool FramePipeline::EnsureFieldTargets(const FXBase& fx, int width, int height) {
@@ -51,9 +52,9 @@ FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
   if (!EnsureFieldTargets(fx, field.width, field.height)) return kFFFail;
 
   // 3. Mask mode: Full Frame scope overrides the mask source.
-  float maskMode = ReadParam(fx, "Mask_Source", 0.0f);
-  if (ReadParam(fx, "Scope", 1.0f) < 0.5f) maskMode = 2.0f;
-  const float lumaKey = std::clamp(ReadParam(fx, "Luma_Key", 0.12f), -10.0f, 10.0f);
+  float maskMode = ReadParam(fx, fxparam::kMaskSource, 0.0f);
+  if (ReadParam(fx, fxparam::kScope, 1.0f) < 0.5f) maskMode = 2.0f;
+  const float lumaKey = std::clamp(ReadParam(fx, fxparam::kLumaKey, 0.12f), -10.0f, 10.0f);
 
   // 4, 5. Viewport, render scale and size.
   FrameContext f(fx, s, programs_, fx.Quad());
@@ -75,20 +76,20 @@ FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
 
   // 6 to 10. Stabilisation stage.
   diagnostics::PassTimerBegin(kStab);
-  const float edgeSmooth = ReadParam(fx, "Edge_Smooth", 0.8f);
+  const float edgeSmooth = ReadParam(fx, fxparam::kEdgeSmooth, 0.8f);
   const float amin = FieldBlendAmin(edgeSmooth, f.previousDt);
   bool revealWanted = false;
   if (s.frameworkMotion) {
     revealWanted =
-        ReadParam(fx, "Motion_Mode", 0.0f) > 0.5f && ReadParam(fx, "Motion", 1.0f) > 0.001f;
+        ReadParam(fx, fxparam::kMotionMode, 0.0f) > 0.5f && ReadParam(fx, fxparam::kMotion, 1.0f) > 0.001f;
   }
-  const bool personScope = ReadParam(fx, "Scope", 1.0f) >= 0.5f;
+  const bool personScope = ReadParam(fx, fxparam::kScope, 1.0f) >= 0.5f;
   StabilisationControls stab;
   stab.wanted = (personScope && edgeSmooth > 0.001f) || revealWanted;
   stab.revealWanted = revealWanted;
   stab.amin = SmoothingAmin(edgeSmooth, f.previousDt);
-  stab.revealThreshold = 0.14f - ReadParam(fx, "Motion_Sens", 0.6f) * 0.11f;
-  stab.revealDecay = TrailDecay(ReadParam(fx, "Motion_Decay", 0.92f), f.previousDt);
+  stab.revealThreshold = 0.14f - ReadParam(fx, fxparam::kMotionSens, 0.6f) * 0.11f;
+  stab.revealDecay = TrailDecay(ReadParam(fx, fxparam::kMotionDecay, 0.92f), f.previousDt);
   report_.stabilised = stabilisation_.Run(f, stab);
   report_.revealed = stabilisation_.RevealDrew();
 
@@ -98,7 +99,7 @@ FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
   if (s.motionEnabled) RunMotionPass(f, fields_);
   f.dt = clock_.Advance(f.hostTime);
   // Within its range the spring stays finite in half floats.
-  const float inertia = std::clamp(ReadParam(fx, "Inertia", 1.0f), 0.0f, 2.0f);
+  const float inertia = std::clamp(ReadParam(fx, fxparam::kInertia, 1.0f), 0.0f, 2.0f);
   RunPhysics(f, fields_, inertia);
   const bool inertiaPass = f.inertiaPre && inertia > 0.0f && fields_.inertia.IsReady();
   if (inertiaPass) RunInertiaPass(f, fields_);
@@ -117,13 +118,14 @@ FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
 
   // 20. The main pass's destination.
   diagnostics::PassTimerBegin(kMain);
-  // The debris stage joins here (the debris source target as destination,
-  // when Material is not 0 and Debris exceeds 0.001); until it does, debris
-  // is never active.
   const RenderTarget* offscreen = nullptr;
   FrameOutput output = FrameOutput::kHost;
-  if (f.scale < 0.999f && programs_.EnsureUpscale() &&
-      AcquirePooledTarget(scaledOutput_, f.render.width, f.render.height)) {
+  if (debris_.BeginFrame(DebrisParams::Read(fx), s.autoMaterial, f.render.width,
+                         f.render.height)) {
+    offscreen = debris_.SourceTarget();
+    output = FrameOutput::kDebris;
+  } else if (f.scale < 0.999f && programs_.EnsureUpscale() &&
+             AcquirePooledTarget(scaledOutput_, f.render.width, f.render.height)) {
     offscreen = PooledTarget(scaledOutput_);
     output = FrameOutput::kScaled;
   }
@@ -145,6 +147,18 @@ FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
   diagnostics::PassTimerBegin(kBlit);
   if (output == FrameOutput::kScaled) RunUpscaleBlit(f, *offscreen);
   diagnostics::PassTimerBegin(kDebris);
+  if (output == FrameOutput::kDebris) {
+    DebrisInputs in;
+    in.fieldTexture = fields_.field.Current().TextureName();
+    in.physicsTexture = fields_.physics.CurrentPhys().TextureName();
+    in.motionTexture = s.motionEnabled ? fields_.motion.Current().TextureName() : 0;
+    in.dt = f.dt;
+    in.viewportX = f.viewport.x;
+    in.viewportY = f.viewport.y;
+    in.viewportWidth = f.viewport.width;
+    in.viewportHeight = f.viewport.height;
+    debris_.Run(in, fx.Quad());
+  }
 
   // 24.
   glActiveTexture(GL_TEXTURE0 + unit::kLeftActive);
@@ -178,6 +192,7 @@ void FramePipeline::Release(FXBase&) {
   pre_.Release();
   state_.Release();
   ReleasePooledTarget(scaledOutput_);
+  debris_.Release();
   perf_.Release();
   clock_.Restart();
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "debris/DebrisStage.h"
 #include "diagnostics/Diagnostics.h"
 #include "framework/FXPipeline.h"
 #include "passes/FieldTargets.h"
@@ -64,6 +65,7 @@ class FramePipeline : public FXPipeline {
   const FrameClock& Clock() const { return clock_; }
   const BeatCounter& Beat() const { return beat_; }
   PoolHandle ScaledOutputHandle() const { return scaledOutput_; }
+  const DebrisStage& Debris() const { return debris_; }
   const diagnostics::PerfLog& Perf() const { return perf_; }
 
   // Render scale for the current value of Render_Scale at this size.
@@ -81,6 +83,7 @@ class FramePipeline : public FXPipeline {
   FrameClock clock_;  // frame time step; its last time is the physics last time
   BeatCounter beat_;
   PoolHandle scaledOutput_ = nullptr;
+  DebrisStage debris_;
   diagnostics::PerfLog perf_;
   FrameReport report_;
 };

@@ -11,6 +11,11 @@
 
 namespace passes {
 
+namespace {
+// An effect's own control of the capture interval, in seconds.
+constexpr char kDelay[] = "Delay";
+}  // namespace
+
 void HistoryRing::Capture(FrameContext& f) {
   capturedLastFrame_ = 0;
   const int count = std::clamp(f.settings.historyCount, 0, kMaxFrames);
@@ -29,8 +34,8 @@ void HistoryRing::Capture(FrameContext& f) {
 
   const double now = f.hostTime;
   const float setting = f.settings.historyInterval;
-  const double interval = HasParam(f.fx, "Delay")
-                              ? std::max(0.02, double(ReadParam(f.fx, "Delay", setting)))
+  const double interval = HasParam(f.fx, kDelay)
+                              ? std::max(0.02, double(ReadParam(f.fx, kDelay, setting)))
                               : double(setting);
   const HistoryCapture d = DecideHistoryCapture(recreated, lastCapture_, now, interval);
   if (size_.width <= 0 || !d.capture) return;

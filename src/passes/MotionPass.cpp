@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/FrameworkParams.h"
 #include "passes/FieldTargets.h"
 #include "passes/FrameContext.h"
 #include "passes/FrameParams.h"
@@ -14,8 +15,8 @@ namespace passes {
 void RunMotionPass(FrameContext& f, FieldTargets& t) {
   // Outside 0..1 the shader's threshold edges would cross; the range's ends
   // are the most and least sensitive the pass can be.
-  const float sens = std::clamp(ReadParam(f.fx, "Motion_Sens", 0.5f), 0.0f, 1.0f);
-  const float decay = TrailDecay(ReadParam(f.fx, "Motion_Decay", 0.9f), f.previousDt);
+  const float sens = std::clamp(ReadParam(f.fx, fxparam::kMotionSens, 0.5f), 0.0f, 1.0f);
+  const float decay = TrailDecay(ReadParam(f.fx, fxparam::kMotionDecay, 0.9f), f.previousDt);
   TargetPair& pair = t.motion;
   DrawPass(f.programs.motion, pair.Next(), f.quad,
            {{unit::kInput, f.input, uniform::kInputTexture},
