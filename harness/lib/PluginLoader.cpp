@@ -159,6 +159,28 @@ const char* PluginLoader::OptionalInfoText() const {
   return ResultAsText(CallWithValue(ffcode::kGetPluginShortName, 0));
 }
 
+FFUInt32 PluginLoader::FileExtensionCount(FFUInt32 index) const {
+  return Count(CallWithValue(ffcode::kGetNumFileExtensions, index)).value_or(0);
+}
+
+const char* PluginLoader::FileExtension(FFUInt32 index, FFUInt32 extension) const {
+  GetListEntryStruct query{index, extension};
+  return ResultAsText(CallWithPointer(ffcode::kGetFileExtension, &query));
+}
+
+FFUInt32 PluginLoader::IntegerEntryCount(FFUInt32 index) const {
+  return Count(CallWithValue(ffcode::kGetNumIntegerEntries, index)).value_or(0);
+}
+
+std::optional<FFUInt32> PluginLoader::IntegerEntry(FFUInt32 index, FFUInt32 entry) const {
+  GetListEntryStruct query{index, entry};
+  return Count(CallWithPointer(ffcode::kGetIntegerEntry, &query));
+}
+
+FFResult PluginLoader::Thumbnail(GetThumbnailStruct* record) const {
+  return CallWithPointer(ffcode::kGetThumbnail, record);
+}
+
 std::optional<FFUInt32> PluginLoader::ElementCount(FFUInt32 index, FFInstanceID instance) const {
   return Count(CallWithValue(ffcode::kGetNumParameterElements, index, instance));
 }

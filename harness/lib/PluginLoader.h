@@ -58,6 +58,12 @@ class PluginLoader {
   ParamRange ParameterRange(FFUInt32 index, FFResult* status = nullptr) const;
   std::optional<std::string> ParameterGroup(FFUInt32 index, FFUInt32 bufferSize = 256) const;  // 50
   const char* OptionalInfoText() const;                  // code 33
+  FFUInt32 FileExtensionCount(FFUInt32 index) const;     // code 43
+  const char* FileExtension(FFUInt32 index, FFUInt32 extension) const;  // code 44, null when invalid
+  FFUInt32 IntegerEntryCount(FFUInt32 index) const;      // code 47
+  std::optional<FFUInt32> IntegerEntry(FFUInt32 index, FFUInt32 entry) const;  // code 48
+  // Code 42: the record as the plug-in left it, and its status.
+  FFResult Thumbnail(GetThumbnailStruct* record) const;
 
   // Element and visibility queries answer from the instance when one is
   // given, otherwise from the plug-in's own description.
