@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -202,6 +203,9 @@ TEST(Protocol, ParameterWritesReadsAndDisplay) {
   EXPECT_EQ(AsFloat(Call(ffcode::kGetParameter, MixedUInt(scope), inst.p)), 1.0f);
   EXPECT_STREQ(AsText(Call(ffcode::kGetParameterDisplay, MixedUInt(scope), inst.p)), "1.000000");
   w = {scope, MixedFloat(2.0f)};
+  EXPECT_EQ(Call(ffcode::kSetParameter, &w, inst.p), kFFSuccess);
+  EXPECT_EQ(AsFloat(Call(ffcode::kGetParameter, MixedUInt(scope), inst.p)), 0.0f);
+  w = {scope, MixedFloat(std::nanf(""))};  // not a number selects the first element
   EXPECT_EQ(Call(ffcode::kSetParameter, &w, inst.p), kFFSuccess);
   EXPECT_EQ(AsFloat(Call(ffcode::kGetParameter, MixedUInt(scope), inst.p)), 0.0f);
 
