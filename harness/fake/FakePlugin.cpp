@@ -13,7 +13,11 @@
 
 #include "host/FFGLTypes.h"
 
+#if defined(_WIN32)
+#define QS_FAKE_EXPORT extern "C" __declspec(dllexport)
+#else
 #define QS_FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 
