@@ -1,0 +1,270 @@
+// The subject fields through whole frames: mask contents by scope and
+// source, their smoothing, stabilisation, motion, reveal and body physics.
+#include <cmath>
+
+#include "Fixtures.h"
+#include "PipelineRig.h"
+
+namespace {
+
+using passes::Size;
+
+class PipelineFields : public prig::PipelineRig {
+ protected:
+  // Renders n frames at the given rate, returning the last status.
+  FFResult Run(prig::TestEffect& fx, int n, double fps = 60.0) {
+    FFResult r = kFFFail;
+    for (int i = 0; i < n; ++i) r = Frame(fx, time_ += 1.0 / fps);
+    return r;
+  }
+  // The centre texel of a field-sized target (bottom-origin rows).
+  static const float* Centre(const harness::FloatImage& img) {
+    return img.AtGl(img.width / 2, img.height / 2);
+  }
+  double time_ = 1.0;
+};
+
+float Smooth(float a, float b, float x) {
+  const float t = std::fmin(std::fmax((x - a) / (b - a), 0.0f), 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+
+TEST_F(PipelineFields, MaskFieldFollowsScopeAndSource) {
+  const float grey = 26.0f / 255.0f;  // the byte closest to luma 0.10
+  struct Case {
+    const char* what;
+    float scope, source;
+    harness::Image picture;
+    float r, a;
+  };
+  const Case cases[] = {
+      {"full frame", 0, 0, prig::Flat(32, 18, 0.0, 0.0, 0.0, 0.0), 1, 0},
+      {"alpha, opaque", 1, 0, prig::Flat(32, 18, 0.2, 0.4, 0.6, 1.0), 1, 0.2f * 0.299f + 0.4f * 0.587f + 0.6f * 0.114f},
+      {"alpha, half-transparent white", 1, 0, harness::HalfTransparentWhite(32, 18), 0.5f, 0.5f},
+      {"luma key at 0.10", 1, 1, prig::Flat(32, 18, grey, grey, grey, 1.0), Smooth(0.08f, 0.16f, grey), grey},
+      {"luma key, transparent", 1, 1, prig::Flat(32, 18, 0, 0, 0, 0), 0, 0},
+  };
+  // No padding around the picture: the field's top rows would otherwise
+  // take in some of the texture beyond it through bilinear filtering.
+  MakeHost(32, 18, 32, 18);
+  for (const auto& c : cases) {
+    auto& fx = AddEffect();
+    fx.Set(fxparam::kScope, c.scope);
+    fx.Set(fxparam::kMaskSource, c.source);
+    Upload(c.picture);
+    ASSERT_EQ(Run(fx, 4), kFFSuccess) << c.what;
+    const auto field = ReadFloat(fx.Pipe().Fields().field.Current());
+    ASSERT_EQ(field.width, 480);
+    ASSERT_EQ(field.height, 16);
+    for (int y = 0; y < field.height; y += 5) {
+      for (int x = 0; x < field.width; x += 37) {
+        const float* t = field.AtGl(x, y);
+        EXPECT_NEAR(t[0], c.r, 4e-3) << c.what << " at " << x << "," << y;
+        EXPECT_NEAR(t[1], c.r, 4e-3) << c.what;  // a flat coverage blurs to itself
+        EXPECT_NEAR(t[2], c.r, 4e-3) << c.what;
+        EXPECT_NEAR(t[3], c.a, 4e-3) << c.what;
+      }
+    }
+    TearDownEffect(fx);
+  }
+}
+
+TEST_F(PipelineFields, FieldSmoothingTakesBigChangesAndEasesSmallOnes) {
+  // Full Frame scope keeps the stabiliser out, so only the field blend
+  // smooths; its luma channel shows it.
+  auto& fx = AddEffect();
+  fx.Set(fxparam::kScope, 0.0f);
+  Upload(prig::Flat(32, 18, 0.5, 0.5, 0.5, 1.0));
+  ASSERT_EQ(Run(fx, 4), kFFSuccess);
+  EXPECT_FALSE(fx.Pipe().LastFrame().stabilised);
+  EXPECT_NEAR(fx.Pipe().LastFrame().amin, 0.28f, 1e-4);  // Edge_Smooth 0.8 at 60 fps
+  auto luma = [&] { return Centre(ReadFloat(fx.Pipe().Fields().field.Current()))[3]; };
+  const float before = luma();
+  EXPECT_NEAR(before, 128.0f / 255.0f, 2e-3);
+
+  // A small change moves 28 % of the way.
+  Upload(prig::Flat(32, 18, 0.53, 0.53, 0.53, 1.0));
+  ASSERT_EQ(Run(fx, 1), kFFSuccess);
+  EXPECT_NEAR(luma(), before + 0.28f * (135.0f - 128.0f) / 255.0f, 1e-3);
+
+  // A big one is taken at once.
+  Upload(prig::Flat(32, 18, 1, 1, 1, 1));
+  ASSERT_EQ(Run(fx, 1), kFFSuccess);
+  EXPECT_NEAR(luma(), 1.0f, 2e-3);
+
+  // Edge_Smooth 0: no smoothing at all.
+  fx.Set(fxparam::kEdgeSmooth, 0.0f);
+  Upload(prig::Flat(32, 18, 0.53, 0.53, 0.53, 1.0));
+  ASSERT_EQ(Run(fx, 1), kFFSuccess);
+  EXPECT_FLOAT_EQ(fx.Pipe().LastFrame().amin, 1.0f);
+  EXPECT_NEAR(luma(), 135.0f / 255.0f, 2e-3);
+}
+
+TEST_F(PipelineFields, AnnouncedAspectSetsTheFieldAndARecreationWarmsUpAgain) {
+  auto& fx = AddEffect({}, 1920, 1080);
+  ASSERT_EQ(Run(fx, 3), kFFSuccess);
+  EXPECT_EQ(fx.Pipe().LastFrame().field, (Size{480, 270}));
+  EXPECT_TRUE(fx.Pipe().Fields().field.warmup.Warm());
+  const GLuint old = fx.Pipe().Fields().mask.FramebufferName();
+
+  fx.OnResize(FFGLViewportStruct{0, 0, 480, 8});
+  ASSERT_EQ(Run(fx, 1), kFFSuccess);
+  EXPECT_EQ(fx.Pipe().LastFrame().field, (Size{480, 16}));
+  EXPECT_EQ(fx.Pipe().Fields().mask.Height(), 16u);
+  EXPECT_EQ(fx.Pipe().Fields().field.warmup.frames, 1);
+  EXPECT_EQ(fx.Pipe().Fields().physics.warmup.frames, 1);
+  EXPECT_EQ(fx.Pipe().Fields().motion.warmup.frames, 1);
+  EXPECT_FLOAT_EQ(fx.Pipe().LastFrame().dt, passes::kDtDefault);  // physics clock restarted
+  EXPECT_NE(glIsFramebuffer(old), GL_TRUE);
+
+  // A render-scale change leaves the fields alone.
+  const GLuint mask = fx.Pipe().Fields().mask.FramebufferName();
+  fx.Set(fxparam::kRenderScale, 3.0f);
+  ASSERT_EQ(Run(fx, 1), kFFSuccess);
+  EXPECT_EQ(fx.Pipe().Fields().mask.FramebufferName(), mask);
+}
+
+TEST_F(PipelineFields, StabilisationRunsForAPersonAndForTheReveal) {
+  auto& fx = AddEffect();
+  struct Case { float scope, edge, motionMode; bool runs, reveals; };
+  const Case cases[] = {
+      {1, 0.8f, 0, true, false},  // the sand defaults
+      {0, 0.8f, 0, false, false}, // full frame without the reveal: the host input is used
+      {1, 0.0f, 0, false, false}, // smoothing off
+      {1, 0.0f, 1, true, true},   // the reveal needs it
+      {0, 0.8f, 1, true, true},
+  };
+  for (const auto& c : cases) {
+    fx.Set(fxparam::kScope, c.scope);
+    fx.Set(fxparam::kEdgeSmooth, c.edge);
+    fx.Set(fxparam::kMotionMode, c.motionMode);
+    ASSERT_EQ(Run(fx, 1), kFFSuccess);
+    const auto& r = fx.Pipe().LastFrame();
+    EXPECT_EQ(r.stabilised, c.runs) << c.scope << " " << c.edge << " " << c.motionMode;
+    EXPECT_EQ(r.revealed, c.reveals) << c.scope << " " << c.edge << " " << c.motionMode;
+    EXPECT_EQ(fx.Pipe().Stabilising().Active(), c.runs);
+    const GLuint expectedInput = c.runs ? fx.Pipe().Stabilising().Stabilised().Current().TextureName()
+                                        : input_->Name();
+    EXPECT_EQ(GLuint(fx.texturesAtMain[0]), expectedInput);
+  }
+}
+
+TEST_F(PipelineFields, StabilisedPairHasTheInputLayoutOrTheScaledRenderSize) {
+  MakeHost(40, 24, 64, 32);
+  auto& fx = AddEffect();
+  ASSERT_EQ(Run(fx, 1), kFFSuccess);
+  EXPECT_EQ(fx.Pipe().Stabilising().StoredSize(), (Size{64, 32}));
+  EXPECT_EQ(fx.Pipe().Stabilising().Stabilised().Current().Width(), 64u);
+
+  fx.Set(fxparam::kRenderScale, 3.0f);  // 50%: render 20 x 16
+  ASSERT_EQ(Run(fx, 1), kFFSuccess);
+  EXPECT_EQ(fx.Pipe().LastFrame().render, (Size{20, 16}));
+  EXPECT_EQ(fx.Pipe().Stabilising().StoredSize(), (Size{20, 16}));
+  EXPECT_EQ(fx.Pipe().Stabilising().Stabilised().warmup.frames, 1);  // re-made, warming up
+}
+
+TEST_F(PipelineFields, AFlickeringEdgeSettles) {
+  auto& fx = AddEffect();
+  float alpha[2] = {0, 0};
+  for (int i = 0; i < 30; ++i) {
+    const double a = (i % 2) ? 0.55 : 0.5;
+    Upload(prig::Flat(32, 18, a, a, a, a));
+    ASSERT_EQ(Run(fx, 1), kFFSuccess);
+    const auto stab = harness::ReadTextureRgba8(
+        fx.Pipe().Stabilising().Stabilised().Current().TextureName(), 32, 32);
+    alpha[i % 2] = float(stab.Pixel(10, 31 - 5).a);  // inside the picture
+  }
+  EXPECT_LT(std::fabs(alpha[0] - alpha[1]), 0.02f);  // the input swings by 0.05
+  EXPECT_GT(alpha[0], 0.49f);
+  EXPECT_LT(alpha[0], 0.56f);
+}
+
+TEST_F(PipelineFields, MotionAndRevealTrailsRiseOnChangeAndFadeByTheirDecay) {
+  auto& fx = AddEffect();
+  fx.Set(fxparam::kMotionMode, 1.0f);
+  Upload(prig::Flat(32, 18, 0.2, 0.2, 0.2, 1.0));
+  ASSERT_EQ(Run(fx, 4, 30.0), kFFSuccess);
+  auto motion = [&] { return Centre(ReadFloat(fx.Pipe().Fields().motion.Current())); };
+  EXPECT_NEAR(motion()[0], 0.0f, 1e-3);  // still: no motion
+  EXPECT_NEAR(motion()[2], 0.2f, 0.01f); // this frame's luma kept
+
+  Upload(prig::Flat(32, 18, 0.8, 0.8, 0.8, 1.0));
+  ASSERT_EQ(Run(fx, 1, 30.0), kFFSuccess);
+  EXPECT_NEAR(motion()[0], 1.0f, 1e-3);
+  EXPECT_NEAR(motion()[1], 1.0f, 1e-3);
+  const auto reveal = [&] {
+    const auto& t = fx.Pipe().Stabilising().Reveal().Current();
+    return harness::ReadTextureFloat(t.TextureName(), int(t.Width()), int(t.Height()));
+  };
+  EXPECT_NEAR(reveal().AtGl(8, 8)[0], 1.0f, 0.01f);
+
+  // Static again: both trails fade by Motion_Decay (0.92) per 1/60 s, which
+  // at 30 frames per second is 0.92 squared per frame.
+  float m = motion()[0];
+  float v = reveal().AtGl(8, 8)[0];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(Run(fx, 1, 30.0), kFFSuccess);
+    EXPECT_NEAR(motion()[1], 0.0f, 1e-3);
+    EXPECT_NEAR(motion()[0], m * 0.8464f, 2e-3) << i;
+    EXPECT_NEAR(reveal().AtGl(8, 8)[0], v * 0.8464f, 0.01f) << i;
+    m = motion()[0];
+    v = reveal().AtGl(8, 8)[0];
+  }
+}
+
+TEST_F(PipelineFields, ABodyMovingRightMovesThePhysicsField) {
+  // A soft disc moving right by a quarter pixel a frame: 0.23 uv/s.
+  MakeHost(64, 36);
+  auto& fx = AddEffect({}, 128, 36);  // a 480 x 135 field
+  double cx = 20;
+  for (int i = 0; i < 12; ++i, cx += 0.25) {
+    Upload(prig::Disc(64, 36, cx, 18, 5));
+    ASSERT_EQ(Run(fx, 1), kFFSuccess);
+  }
+  const auto phys = ReadFloat(fx.Pipe().Fields().physics.CurrentPhys());
+  const auto field = ReadFloat(fx.Pipe().Fields().field.Current());
+  double vx = 0, vy = 0, dx = 0;
+  int inside = 0;
+  for (std::size_t k = 0; k < phys.rgba.size(); k += 4) {
+    ASSERT_TRUE(std::isfinite(phys.rgba[k]) && std::isfinite(phys.rgba[k + 1]));
+    ASSERT_LE(std::fabs(phys.rgba[k + 2]), 0.0801f);
+    ASSERT_LE(std::fabs(phys.rgba[k + 3]), 0.0801f);
+    if (field.rgba[k + 1] < 0.5f) continue;  // the soft mask: inside the body
+    vx += phys.rgba[k];
+    vy += phys.rgba[k + 1];
+    dx += phys.rgba[k + 2];
+    ++inside;
+  }
+  ASSERT_GT(inside, 100);
+  vx /= inside;
+  vy /= inside;
+  dx /= inside;
+  EXPECT_GT(vx, 0.05);  // the regularised flow runs below the true 0.23
+  EXPECT_LT(vx, 0.3);
+  EXPECT_LT(std::fabs(vy), 0.1 * vx);
+  EXPECT_LT(dx, 0.0);  // the spring lags behind the body
+}
+
+TEST_F(PipelineFields, InertiaZeroLeavesTheSpringAtRest) {
+  MakeHost(64, 36);
+  auto& fx = AddEffect();
+  fx.Set(fxparam::kInertia, 0.0f);
+  double cx = 20;
+  for (int i = 0; i < 8; ++i, cx += 1.5) {
+    Upload(prig::Disc(64, 36, cx, 18, 9));
+    ASSERT_EQ(Run(fx, 1), kFFSuccess);
+  }
+  const auto phys = ReadFloat(fx.Pipe().Fields().physics.CurrentPhys());
+  const auto spring = ReadFloat(fx.Pipe().Fields().physics.CurrentSpring());
+  float speed = 0;
+  for (std::size_t i = 0; i < phys.rgba.size(); i += 4) {
+    ASSERT_EQ(phys.rgba[i + 2], 0.0f);
+    ASSERT_EQ(phys.rgba[i + 3], 0.0f);
+    ASSERT_EQ(spring.rgba[i], 0.0f);
+    ASSERT_EQ(spring.rgba[i + 1], 0.0f);
+    speed = std::fmax(speed, phys.rgba[i]);
+  }
+  EXPECT_GT(speed, 0.05f);  // the body velocity is measured all the same
+}
+
+}  // namespace
