@@ -25,7 +25,7 @@ const char kProbe[] =
 
 namespace {
 const char kPreAndState[] =
-    "vec4 fxPre( vec2 uv ) { return vec4( uv, beatClock, 1.0 ); }\n"
+    "vec4 fxPre( vec2 uv ) { return vec4( uv, beatClock, resolution.x ); }\n"
     "vec4 fxState( vec2 uv ) { return stateAt( uv ) + vec4( 1.0, stateDt, float( stateIter ), 0.0 ); }\n";
 }  // namespace
 
