@@ -1,0 +1,252 @@
+// Debris inside whole frames of the sand effect: when it runs, where the main
+// pass draws, and what the final picture looks like.
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Fixtures.h"
+#include "GlContext.h"
+#include "GlState.h"
+#include "HostFrame.h"
+#include "ImageChecks.h"
+#include "effects/sand/DORO_Sand.h"
+#include "passes/FramePipeline.h"
+
+namespace {
+
+// The plug-in clock follows the host time, so frames are reproducible. The
+// switch is read once per process, on the first frame.
+bool SetDemoClock() {
+#ifdef _WIN32
+  return _putenv_s("FX_DEMO_CLOCK", "1") == 0;
+#else
+  return setenv("FX_DEMO_CLOCK", "1", 1) == 0;
+#endif
+}
+const bool kDemoClockSet = SetDemoClock();
+
+constexpr int kW = 64;
+constexpr int kH = 36;
+constexpr double kStep = 1.0 / 30.0;
+
+// Material option values.
+constexpr float kNone = 0.0f;
+constexpr float kSandDust = 10.0f;
+
+class DebrisFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(kDemoClockSet);
+    std::string why;
+    ctx = harness::GlContext::Create(&why);
+    ASSERT_TRUE(ctx) << why;
+    input = harness::InputTexture::Create(kW, kH);
+    output = harness::HostFramebuffer::Create(kW, kH);
+    ASSERT_TRUE(input && output);
+  }
+  void TearDown() override {
+    for (auto& fx : instances) fx->GLTeardown();
+    instances.clear();
+    input.reset();
+    output.reset();
+    if (ctx) {
+      for (const std::string& e : ctx->TakeErrors()) ADD_FAILURE() << "GL: " << e;
+    }
+  }
+
+  DORO_Sand& Make() {
+    instances.push_back(std::make_unique<DORO_Sand>());
+    DORO_Sand& fx = *instances.back();
+    EXPECT_EQ(fx.GLSetup({0, 0, kW, kH}), kFFSuccess);
+    // Inertia displaces the picture and would blur comparisons between
+    // instances that saw different histories; it plays no part here.
+    Set(fx, "Inertia", 0.0f);
+    return fx;
+  }
+
+  static void Set(DORO_Sand& fx, const char* name, float value) {
+    const auto& params = fx.Params();
+    for (FFUInt32 i = 0; i < params.size(); ++i)
+      if (params[i]->Name() == name) {
+        fx.SetParamFloat(i, value);
+        return;
+      }
+    ADD_FAILURE() << "no parameter " << name;
+  }
+
+  static passes::FramePipeline& Pipeline(DORO_Sand& fx) {
+    return *static_cast<passes::FramePipeline*>(fx.Pipeline());
+  }
+
+  // One host frame at time t of a performer (moving unless still).
+  harness::Image Render(DORO_Sand& fx, double t, bool still = false) {
+    const harness::PerformerMotion motion =
+        still ? harness::PerformerMotion::Still() : harness::PerformerMotion();
+    EXPECT_TRUE(input->Upload(harness::Performer(kW, kH, t, motion)));
+    output->Clear(0, 0, 0, 0);
+    output->Bind();
+    fx.SetHostTime(t);
+    FFGLTextureStruct record = input->Record();
+    FFGLTextureStruct* inputs[1] = {&record};
+    ProcessOpenGLStruct frame{1, inputs, output->Framebuffer()};
+    before = harness::GlStateSnapshot::Capture();
+    EXPECT_EQ(fx.ProcessFrame(frame), kFFSuccess);
+    after = harness::GlStateSnapshot::Capture();
+    return output->Read();
+  }
+
+  std::string StateChanges() const {
+    return harness::DescribeStateChanges(before, after,
+                                         harness::StateExpectations::PluginFrame());
+  }
+
+  int LivePieces(DORO_Sand& fx) {
+    const DebrisStage& stage = Pipeline(fx).Debris();
+    if (!stage.Resources().SetReady()) return 0;
+    harness::FloatImage s1 =
+        harness::ReadTextureFloat(stage.Resources().State(stage.CurrentCopy(), 1).TextureName(),
+                                  96, 1);
+    int alive = 0;
+    for (int i = 0; i < 96; ++i) alive += s1.At(i, 0)[0] > 0.0f ? 1 : 0;
+    return alive;
+  }
+
+  std::unique_ptr<harness::GlContext> ctx;
+  std::unique_ptr<harness::InputTexture> input;
+  std::unique_ptr<harness::HostFramebuffer> output;
+  std::vector<std::unique_ptr<DORO_Sand>> instances;
+  harness::GlStateSnapshot before, after;
+};
+
+TEST_F(DebrisFrame, OffRendersExactlyAsWithoutDebris) {
+  DORO_Sand& plain = Make();  // the defaults: Material "None"
+  DORO_Sand& tiny = Make();
+  Set(tiny, "Material", kSandDust);
+  Set(tiny, "Debris", 0.001f);
+  DORO_Sand& none = Make();
+  Set(none, "Material", kNone);
+  Set(none, "Debris", 1.0f);
+  for (int f = 0; f < 6; ++f) {
+    const double t = 1.0 + f * kStep;
+    harness::Image want = Render(plain, t);
+    for (DORO_Sand* fx : {&tiny, &none}) {
+      harness::Image got = Render(*fx, t);
+      EXPECT_EQ(harness::MaxDifference(got, want), 0.0) << "frame " << f;
+      EXPECT_EQ(Pipeline(*fx).LastFrame().output, passes::FrameOutput::kHost);
+    }
+  }
+  EXPECT_FALSE(Pipeline(tiny).Debris().Resources().SetReady());
+}
+
+TEST_F(DebrisFrame, WithoutPiecesTheFinalDrawIsTheEffectOutput) {
+  // A performer standing still breaks nothing off.
+  DORO_Sand& plain = Make();
+  DORO_Sand& debris = Make();
+  Set(debris, "Material", kSandDust);
+  Set(debris, "Debris", 1.0f);
+  for (int f = 0; f < 5; ++f) {
+    const double t = 1.0 + f * kStep;
+    harness::Image want = Render(plain, t, true);
+    harness::Image got = Render(debris, t, true);
+    ASSERT_EQ(Pipeline(debris).LastFrame().output, passes::FrameOutput::kDebris);
+    EXPECT_EQ(StateChanges(), "");
+    EXPECT_LE(harness::CountDifferentPixels(got, want, 1), 0) << "frame " << f;
+  }
+  EXPECT_EQ(LivePieces(debris), 0);
+}
+
+TEST_F(DebrisFrame, EveryMaterialGivesValidFramesWithTheHostStateKept) {
+  // Frames of the whole effect are costly on a software rasteriser: pieces
+  // are thrown off first, then every material draws them for two frames.
+  DORO_Sand& fx = Make();
+  Set(fx, "Debris", 1.0f);
+  Set(fx, "Material", kSandDust);
+  double t = 1.0;
+  for (int f = 0; f < 6; ++f, t += kStep) Render(fx, t);
+  ASSERT_GT(LivePieces(fx), 0) << "the moving performer threw pieces off";
+  for (int option = 1; option <= 11; ++option) {
+    Set(fx, "Material", static_cast<float>(option));
+    for (int f = 0; f < 2; ++f, t += kStep) {
+      harness::Image out = Render(fx, t);
+      ASSERT_EQ(Pipeline(fx).LastFrame().output, passes::FrameOutput::kDebris);
+      ASSERT_EQ(harness::PremultipliedProblems(out), "") << "material option " << option;
+      ASSERT_EQ(StateChanges(), "") << "material option " << option;
+    }
+  }
+}
+
+TEST_F(DebrisFrame, SwitchingToNoneAndBackResumesThePieces) {
+  DORO_Sand& fx = Make();
+  Set(fx, "Material", kSandDust);
+  Set(fx, "Debris", 1.0f);
+  double t = 1.0;
+  for (int f = 0; f < 4 || LivePieces(fx) == 0; ++f, t += kStep) {
+    ASSERT_LT(f, 30) << "no piece was born";
+    Render(fx, t);
+  }
+  const DebrisStage& stage = Pipeline(fx).Debris();
+  const unsigned frames = stage.Clock().frame;
+  const int alive = LivePieces(fx);
+
+  Set(fx, "Material", kNone);
+  for (int f = 0; f < 3; ++f, t += kStep) {
+    Render(fx, t);
+    EXPECT_EQ(Pipeline(fx).LastFrame().output, passes::FrameOutput::kHost);
+  }
+  EXPECT_EQ(stage.Clock().frame, frames);
+  EXPECT_EQ(LivePieces(fx), alive);
+
+  Set(fx, "Material", kSandDust);
+  Render(fx, t);
+  EXPECT_EQ(Pipeline(fx).LastFrame().output, passes::FrameOutput::kDebris);
+  EXPECT_EQ(stage.Clock().frame, frames + 1);
+  EXPECT_GT(LivePieces(fx), 0);
+}
+
+TEST_F(DebrisFrame, ReducedRenderScaleDrawsTheMainPassSmallAndNeedsNoBlit) {
+  DORO_Sand& plain = Make();
+  DORO_Sand& debris = Make();
+  for (DORO_Sand* fx : {&plain, &debris}) Set(*fx, "Render_Scale", 2.0f);  // "75%"
+  Set(debris, "Material", kSandDust);
+  Set(debris, "Debris", 1.0f);
+  for (int f = 0; f < 3; ++f) {
+    const double t = 1.0 + f * kStep;
+    harness::Image want = Render(plain, t, true);
+    harness::Image got = Render(debris, t, true);
+    const passes::FrameReport& r = Pipeline(debris).LastFrame();
+    ASSERT_EQ(r.output, passes::FrameOutput::kDebris);
+    EXPECT_EQ(r.render.width, 48);
+    EXPECT_EQ(r.render.height, 27);
+    const RenderTarget* source = Pipeline(debris).Debris().SourceTarget();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->Width(), 48u);
+    EXPECT_EQ(source->Height(), 27u);
+    EXPECT_EQ(Pipeline(debris).ScaledOutputHandle(), nullptr) << "no scaled output target";
+    // The debris draw scales up the same way the blit does.
+    EXPECT_LE(harness::CountDifferentPixels(got, want, 2), 0) << "frame " << f;
+  }
+}
+
+TEST_F(DebrisFrame, GlReleaseFreesEverythingAndTheNextSetupStartsAfresh) {
+  DORO_Sand& fx = Make();
+  Set(fx, "Material", kSandDust);
+  Set(fx, "Debris", 1.0f);
+  const std::size_t entries = passes::PoolEntryCount();
+  Render(fx, 1.0);
+  EXPECT_EQ(passes::PoolEntryCount(), entries + 1);
+  EXPECT_EQ(fx.GLTeardown(), kFFSuccess);
+  EXPECT_EQ(passes::PoolEntryCount(), entries);
+  EXPECT_FALSE(Pipeline(fx).Debris().Resources().SetReady());
+  EXPECT_FALSE(Pipeline(fx).Debris().Resources().AnyProgramReady());
+  ASSERT_EQ(fx.GLSetup({0, 0, kW, kH}), kFFSuccess);
+  harness::Image out = Render(fx, 2.0, true);
+  EXPECT_EQ(Pipeline(fx).LastFrame().output, passes::FrameOutput::kDebris);
+  EXPECT_EQ(harness::PremultipliedProblems(out), "");
+  EXPECT_EQ(LivePieces(fx), 0) << "a fresh set starts with every piece dead";
+}
+
+}  // namespace
