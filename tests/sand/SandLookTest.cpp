@@ -136,6 +136,9 @@ TEST_F(SandLook, WindlessGrainsStayOnAFixedGrid) {
           ca.At(x, y)[k] = a.At(released.x + x, released.y + y)[k];
           cb.At(x, y)[k] = b.At(released.x + x, released.y + y)[k];
         }
+    // The band holds grains at both progress values.
+    EXPECT_GT(harness::Coverage(ca), 0.3);
+    EXPECT_GT(harness::Coverage(cb), 0.3);
     return harness::CountDifferentPixels(ca, cb, 1);
   };
   EXPECT_EQ(pair(0.0f), 0);
