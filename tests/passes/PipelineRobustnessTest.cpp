@@ -1,0 +1,183 @@
+// Frames under hostile conditions: new contexts, missing textures,
+// impossible sizes, NaN and huge parameter values, and the promise that a
+// steady frame allocates nothing.
+#include <cmath>
+#include <limits>
+
+#include "AllocationCounter.h"
+#include "Fixtures.h"
+#include "PipelineRig.h"
+
+namespace {
+
+using passes::Size;
+
+class PipelineRobustness : public prig::PipelineRig {
+ protected:
+  // Every texel of the framework's float fields is a finite number.
+  void ExpectFiniteFields(prig::TestEffect& fx) {
+    const auto& f = fx.Pipe().Fields();
+    const RenderTarget* targets[] = {&f.field.Current(), &f.motion.Current(),
+                                     &f.physics.CurrentPhys(), &f.physics.CurrentSpring()};
+    for (const RenderTarget* t : targets) {
+      const auto img = ReadFloat(*t);
+      for (float v : img.rgba) ASSERT_TRUE(std::isfinite(v)) << "target " << t->TextureName();
+    }
+  }
+  // The host picture is validly premultiplied everywhere.
+  void ExpectValidOutput() {
+    const harness::Image out = Output();
+    for (int y = 0; y < out.height; ++y)
+      for (int x = 0; x < out.width; ++x) {
+        const std::uint8_t* p = out.At(x, y);
+        ASSERT_LE(std::max({p[0], p[1], p[2]}), p[3]) << x << "," << y;
+      }
+  }
+};
+
+TEST_F(PipelineRobustness, SetUpAgainOnANewContextRendersFromTheFirstFrame) {
+  prig::EffectSetup setup;
+  setup.pre = true;
+  setup.state = true;
+  setup.history = 2;
+  auto& fx = AddEffect(setup);
+  fx.Set(fxparam::kRenderScale, 3.0f);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Frame(fx, 1.0 + i / 60.0), kFFSuccess);
+  EXPECT_EQ(fx.GLTeardown(), kFFSuccess);
+  EXPECT_EQ(passes::PoolEntryCount(), 0u);
+  EXPECT_FALSE(fx.Pipe().Fields().mask.IsReady());
+  EXPECT_EQ(fx.Pipe().State().StoredSize(), Size{});
+  EXPECT_LT(fx.Pipe().History().LastCapture(), 0.0);
+  for (const std::string& e : Errors()) ADD_FAILURE() << e;
+
+  // A new context: the host's objects are made there too.
+  input_.reset();
+  output_.reset();
+  std::string why;
+  auto second = harness::GlContext::Create(&why);
+  ASSERT_TRUE(second) << why;
+  MakeHost(32, 18);
+  Upload(prig::Flat(32, 18, 0.9, 0.1, 0.1, 1.0));
+  ASSERT_EQ(fx.GLSetup(FFGLViewportStruct{0, 0, 480, 16}), kFFSuccess);
+  ASSERT_EQ(Frame(fx, 5.0), kFFSuccess);
+  EXPECT_EQ(StateChanges(), "");
+  EXPECT_EQ(fx.Pipe().Fields().field.warmup.frames, 1);
+  EXPECT_EQ(fx.Pipe().LastFrame().historyCaptures, 2);
+  EXPECT_TRUE(fx.Pipe().State().ResetLastFrame());
+  EXPECT_NEAR(Output().Pixel(16, 9).r, 0.9, 0.02);
+  EXPECT_TRUE(second->TakeErrors().empty());
+  fx.GLTeardown();
+  input_.reset();
+  output_.reset();
+  second.reset();
+  ctx_->MakeCurrent();
+  MakeHost(32, 18);
+}
+
+TEST_F(PipelineRobustness, AnInputRecordWithoutTextureStillMakesAFrame) {
+  auto& fx = AddEffect();
+  FFGLTextureStruct record{32, 18, 0, 0, 0};  // no texture, no allocated size
+  FFGLTextureStruct* records[1] = {&record};
+  output_->Bind();
+  ProcessOpenGLStruct frame{1, records, output_->Framebuffer()};
+  EXPECT_EQ(fx.ProcessFrame(frame), kFFSuccess);
+  EXPECT_EQ(fx.Pipe().LastFrame().render, (Size{32, 18}));
+  EXPECT_TRUE(Errors().empty());
+  ProcessOpenGLStruct nullRecord{1, nullptr, output_->Framebuffer()};
+  EXPECT_EQ(fx.ProcessFrame(nullRecord), kFFFail);
+}
+
+TEST_F(PipelineRobustness, FieldTargetsTheGlCannotHoldFailTheFrameCleanly) {
+  auto& fx = AddEffect({}, 1, 100000);  // a field 48 million lines high
+  EXPECT_EQ(Frame(fx, 1.0), kFFFail);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(StateChanges(), "");
+  EXPECT_FALSE(fx.Pipe().Fields().mask.IsReady());
+  fx.OnResize(FFGLViewportStruct{0, 0, 480, 16});
+  EXPECT_EQ(Frame(fx, 1.02), kFFSuccess);  // the next frame tries again
+}
+
+TEST_F(PipelineRobustness, NanAndHugeParametersGiveValidFrames) {
+  prig::EffectSetup setup;
+  setup.source = prig::kDisplaced;
+  setup.pre = true;
+  setup.state = true;
+  setup.history = 2;
+  setup.delayParam = true;
+  auto& fx = AddEffect(setup);
+  Upload(harness::Performer(32, 18, 0.5));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (float bad : {nan, 1e30f, -1e30f, inf, -inf}) {
+    for (const auto& p : fx.Params()) fx.Set(p->Name(), bad);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(Frame(fx, 1.0 + i / 30.0, bad), kFFSuccess) << bad;
+      EXPECT_EQ(StateChanges(), "") << bad;
+    }
+    for (const std::string& e : Errors()) ADD_FAILURE() << bad << ": " << e;
+    ExpectFiniteFields(fx);
+    ExpectValidOutput();
+    EXPECT_TRUE(std::isfinite(fx.Pipe().LastFrame().beatClock));
+  }
+  // A broken host time: the step stays within its bounds.
+  fx.Set(fxparam::kInertia, 1.0f);
+  ASSERT_EQ(Frame(fx, std::numeric_limits<double>::quiet_NaN()), kFFSuccess);
+  EXPECT_FLOAT_EQ(fx.Pipe().LastFrame().dt, passes::kDtDefault);
+  ExpectFiniteFields(fx);
+}
+
+TEST_F(PipelineRobustness, ViewportChangesBetweenFramesRemakeOnlyWhatFollowsThem) {
+  prig::EffectSetup setup;
+  setup.pre = true;
+  setup.state = true;
+  setup.history = 2;
+  auto& fx = AddEffect(setup);
+  ASSERT_EQ(Frame(fx, 1.0), kFFSuccess);
+  const GLuint mask = fx.Pipe().Fields().mask.FramebufferName();
+  const std::array<GLint, 4> sizes[] = {{0, 0, 24, 12}, {2, 2, 30, 16}, {0, 0, 32, 18}};
+  double t = 1.0;
+  for (const auto& vp : sizes) {
+    ASSERT_EQ(Frame(fx, t += 0.02, 0.0f, &vp), kFFSuccess);
+    EXPECT_EQ(StateChanges(), "");
+    EXPECT_EQ(fx.Pipe().LastFrame().render, (Size{std::max(16, vp[2]), std::max(16, vp[3])}));
+    EXPECT_EQ(fx.Pipe().State().StoredSize(), (Size{vp[2], vp[3]}));
+    EXPECT_EQ(fx.Pipe().Pre().StoredSize(), fx.Pipe().LastFrame().render);
+  }
+  EXPECT_EQ(fx.Pipe().Fields().mask.FramebufferName(), mask);  // the announced size did not change
+  ExpectValidOutput();
+}
+
+TEST_F(PipelineRobustness, ASteadyFrameAllocatesNothing) {
+  alloc::Start();
+  ::operator delete(::operator new(16));
+  ASSERT_EQ(alloc::Stop(), 1) << "the counter must see allocations";
+
+  prig::EffectSetup setup;
+  setup.source = prig::kProbe;
+  setup.pre = true;
+  setup.state = true;
+  setup.history = 2;
+  auto& fx = AddEffect(setup);
+  fx.Set(fxparam::kMotionMode, 1.0f);
+  fx.Set(fxparam::kRenderScale, 3.0f);
+  Upload(harness::Performer(32, 18, 0.5));
+  double t = 1.0;
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(Frame(fx, t += 1.0 / 30.0), kFFSuccess);
+
+  FFGLTextureStruct record = input_->Record();
+  FFGLTextureStruct* records[1] = {&record};
+  const ProcessOpenGLStruct frame{1, records, output_->Framebuffer()};
+  output_->Bind();
+  long total = 0;
+  for (int i = 0; i < 4; ++i) {
+    fx.SetHostTime(t += 1.0 / 30.0);
+    alloc::Start();
+    const FFResult r = fx.ProcessFrame(frame);
+    total += alloc::Stop();
+    ASSERT_EQ(r, kFFSuccess);
+  }
+  EXPECT_EQ(total, 0);
+  EXPECT_EQ(fx.Pipe().LastFrame().output, passes::FrameOutput::kScaled);
+}
+
+}  // namespace
