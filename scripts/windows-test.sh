@@ -23,6 +23,15 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   [[ -f "$WINEPREFIX/system.reg" ]] || { echo "windows-test: Wine prefix set-up failed" >&2; exit 1; }
 fi
 
+# Wine links the user's shell folders (Documents among them) to the real home
+# folder; the tests write there, so the prefix gets folders of its own.
+for link in "$WINEPREFIX"/drive_c/users/*/*; do
+  if [[ -L "$link" ]]; then
+    rm -f "$link"
+    mkdir -p "$link"
+  fi
+done
+
 # One Wine server for the whole run (a new one per test program costs
 # seconds each); it is ended below.
 wineserver --persistent

@@ -1,0 +1,189 @@
+// The Windows plug-in as a Windows host meets it: QorSand.dll loaded with
+// LoadLibrary, its two exports resolved with GetProcAddress, frames rendered
+// in a WGL 4.1 core context.
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "Fixtures.h"
+#include "GlContext.h"
+#include "HostFrame.h"
+#include "ImageChecks.h"
+#include "PluginLoader.h"
+#include "WinTestSupport.h"
+
+namespace {
+
+using harness::FrameHost;
+using harness::FrameHostOptions;
+using harness::Image;
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 36;
+
+std::unique_ptr<harness::PluginLoader> LoadDll() {
+  std::string why;
+  auto plugin = harness::PluginLoader::Load(QS_PLUGIN_PATH, &why);
+  if (!plugin) ADD_FAILURE() << why;
+  return plugin;
+}
+
+TEST(WindowsDll, DescribesItselfToAHost) {
+  auto plugin = LoadDll();
+  ASSERT_TRUE(plugin);
+  EXPECT_TRUE(plugin->HasLogCallbackEntry());
+  plugin->SetLogCallback(nullptr);
+
+  const PluginInfoStruct* info = plugin->Info();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->APIMajorVersion, 2u);
+  EXPECT_EQ(info->APIMinorVersion, 1u);
+  EXPECT_EQ(std::memcmp(info->PluginUniqueID, "QS07", 4), 0);
+  EXPECT_EQ(std::memcmp(info->PluginName, "Qor Sand\0\0\0\0\0\0\0\0", 16), 0);
+  EXPECT_EQ(info->PluginType, 0u);
+  const PluginExtendedInfoStruct* ext = plugin->ExtendedInfo();
+  ASSERT_NE(ext, nullptr);
+  EXPECT_EQ(ext->PluginMajorVersion, 1u);
+  EXPECT_EQ(ext->PluginMinorVersion, 0u);
+
+  EXPECT_EQ(plugin->ParameterCount(), 26u);
+  ASSERT_NE(plugin->ParameterName(0), nullptr);
+  EXPECT_STREQ(plugin->ParameterName(0), "Mode");
+  EXPECT_EQ(plugin->ParameterName(26), nullptr);
+  for (FFUInt32 code : {1u, 3u, 11u, 12u, 14u, 24u, 30u, 52u, 1000u})
+    EXPECT_EQ(plugin->CallWithValue(code, 0), kFFFail) << "code " << code;
+
+  // The prototype comes back after deinitialise.
+  EXPECT_EQ(plugin->Deinitialise(), kFFSuccess);
+  EXPECT_EQ(plugin->ParameterCount(), 26u);
+}
+
+class WindowsDllFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    context_ = harness::GlContext::Create(&why);
+    ASSERT_TRUE(context_) << why;
+    plugin_ = LoadDll();
+    ASSERT_TRUE(plugin_);
+  }
+  void TearDown() override {
+    plugin_.reset();
+    if (context_) {
+      EXPECT_TRUE(context_->TakeErrors().empty());
+    }
+  }
+
+  std::unique_ptr<FrameHost> NewHost(bool busy) {
+    FrameHostOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.busyHostState = busy;
+    options.clearColor = {0.2f, 0.1f, 0.3f, 0.6f};  // unwritten pixels show
+    std::string why;
+    auto host = FrameHost::Create(*plugin_, options, &why);
+    if (!host) ADD_FAILURE() << why;
+    return host;
+  }
+
+  // One frame with the performer at host time t: it must succeed, leave no
+  // GL error, restore the host's state and give valid premultiplied colour.
+  Image Frame(FrameHost& host, double t) {
+    EXPECT_TRUE(host.SetInput(harness::Performer(kWidth, kHeight, t)));
+    EXPECT_EQ(host.Render(t), kFFSuccess) << "t=" << t;
+    EXPECT_TRUE(context_->TakeErrors().empty()) << "t=" << t;
+    EXPECT_EQ(host.StateChanges(), "") << "t=" << t;
+    Image out = host.ReadOutput();
+    EXPECT_EQ(harness::PremultipliedProblems(out, 1), "") << "t=" << t;
+    return out;
+  }
+
+  std::unique_ptr<harness::GlContext> context_;  // destroyed last
+  std::unique_ptr<harness::PluginLoader> plugin_;
+};
+
+TEST_F(WindowsDllFrames, FramesAreCleanValidAndRestoreTheHostState) {
+  auto host = NewHost(/*busy=*/true);
+  ASSERT_TRUE(host);
+  double alpha = 0;
+  for (int i = 0; i < 10; ++i) alpha = std::max(alpha, harness::Mean(Frame(*host, i / 30.0)).a);
+  // The subject is there: the effect draws something of the figure.
+  EXPECT_GT(alpha, 0.01);
+  host.reset();
+  EXPECT_TRUE(context_->TakeErrors().empty());
+}
+
+TEST_F(WindowsDllFrames, TwoInstancesShareOneContext) {
+  auto first = NewHost(/*busy=*/false);
+  auto second = NewHost(/*busy=*/true);
+  ASSERT_TRUE(first && second);
+  for (int i = 0; i < 3; ++i) {
+    Frame(*first, i / 30.0);
+    Frame(*second, i / 30.0);
+  }
+  // Releasing one leaves the shared programs and targets to the other.
+  first.reset();
+  EXPECT_TRUE(context_->TakeErrors().empty());
+  double alpha = 0;
+  for (int i = 3; i < 6; ++i) alpha = std::max(alpha, harness::Mean(Frame(*second, i / 30.0)).a);
+  EXPECT_GT(alpha, 0.01);
+  second.reset();
+  EXPECT_TRUE(context_->TakeErrors().empty());
+}
+
+TEST_F(WindowsDllFrames, ExtremeParameterValuesStillGiveValidFrames) {
+  auto host = NewHost(/*busy=*/false);
+  ASSERT_TRUE(host);
+  const FFUInt32 count = plugin_->ParameterCount();
+  const float values[] = {std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity(), -1e30f, 1e30f, 0.0f, 1.0f};
+  int frame = 0;
+  for (float v : values) {
+    for (FFUInt32 i = 0; i < count; ++i) plugin_->SetParameter(host->Instance().Handle(), i, v);
+    for (int k = 0; k < 2; ++k) Frame(*host, frame++ / 30.0);
+  }
+}
+
+// A user switches the performance log on by creating "perf_on" in the
+// documents folder; the log line follows after the five-second window.
+TEST_F(WindowsDllFrames, PerfOnMarkerInDocumentsWritesTheLog) {
+  wchar_t profile[MAX_PATH] = {};
+  ASSERT_GT(GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH), 0u);
+  const std::wstring folder = std::wstring(profile) + L"\\Documents\\QorFX\\";
+  CreateDirectoryW((std::wstring(profile) + L"\\Documents").c_str(), nullptr);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  DeleteFileW((folder + L"perf.log").c_str());
+  HANDLE marker = CreateFileW((folder + L"perf_on").c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(marker, INVALID_HANDLE_VALUE);
+  CloseHandle(marker);
+
+  auto host = NewHost(/*busy=*/false);
+  ASSERT_TRUE(host);
+  const ULONGLONG start = GetTickCount64();
+  int frames = 0;
+  while (!wintest::WideFileExists(folder + L"perf.log") && GetTickCount64() - start < 8000) {
+    Frame(*host, frames++ / 60.0);
+    Sleep(5);
+  }
+  host.reset();
+  const std::string log = wintest::ReadWholeFile(folder + L"perf.log");
+  DeleteFileW((folder + L"perf_on").c_str());
+  DeleteFileW((folder + L"perf.log").c_str());
+  RemoveDirectoryW(folder.c_str());
+
+  ASSERT_FALSE(log.empty()) << "no perf.log after " << frames << " frames";
+  EXPECT_GE(GetTickCount64() - start, 4500u);  // one whole window first
+  const std::regex line(
+      R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  Qor Sand          \s*64x36    scale 100%  \s*[0-9.]+ fps  gpu \s*-?[0-9.]+ ms \(max \s*[0-9.]+\)  cpu \s*[0-9.]+ ms \(max \s*[0-9.]+\)\n)");
+  EXPECT_TRUE(std::regex_match(log, line)) << log;
+}
+
+}  // namespace
