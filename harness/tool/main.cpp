@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BenchCommand.h"
 #include "Commands.h"
 
 namespace {
@@ -19,6 +20,7 @@ struct Command {
 const Command kCommands[] = {
     {"render", qstool::RunRender, qstool::PrintRenderHelp,
      "render frames of the effect into PNG, GIF, MP4 or a PNG sequence"},
+    {"bench", qstool::RunBench, qstool::PrintBenchHelp, "frame and per-stage times against a pass-through reference"},
 };
 
 void PrintUsage() {

@@ -1,0 +1,162 @@
+#include "BenchCase.h"
+
+#include <GL/glew.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "Fixtures.h"
+#include "GlContext.h"
+#include "HostFrame.h"
+#include "HostOs.h"
+#include "PassThroughReference.h"
+
+namespace harness {
+namespace bench {
+
+namespace {
+
+constexpr float kBpm = 120.0f;
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+const char* GlText(GLenum name) {
+  const GLubyte* s = glGetString(name);
+  return s ? reinterpret_cast<const char*>(s) : "unknown";
+}
+
+// What a host does for one layer's frame: clear its framebuffer, bind it
+// with the viewport over it, and hand over the input.
+void BindHostFramebuffer(const HostFramebuffer& output) {
+  output.Clear(0, 0, 0, 0);
+  output.Bind();
+  glActiveTexture(GL_TEXTURE0);
+}
+
+}  // namespace
+
+int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE* out) {
+  auto fail = [&](const std::string& why) {
+    std::fprintf(out, "bench-error %s\n", why.c_str());
+    std::fflush(out);
+    return 1;
+  };
+  if (o.sizes.size() != 1) return fail("a case runs exactly one size");
+  const Size size = o.sizes[0];
+
+  // Both switches are read by the plug-in as it loads or first renders. Host
+  // time drives its clock, so every run sees the same pictures.
+  SetEnvironmentVariable("FX_DEMO_CLOCK", "1");
+  if (o.passTimes) SetEnvironmentVariable("FX_PASS_TIMES", "1");
+
+  std::string why;
+  auto context = GlContext::Create(&why);
+  if (!context) return fail("no OpenGL 4.1 context: " + why);
+  auto plugin = PluginLoader::Load(pluginPath, &why);
+  if (!plugin) return fail(why);
+  FrameHostOptions hostOptions;
+  hostOptions.width = size.width;
+  hostOptions.height = size.height;
+  auto host = FrameHost::Create(*plugin, hostOptions, &why);
+  if (!host) return fail(why);
+  if (o.debris)
+    for (const auto& [name, value] : DebrisSettings())
+      if (!host->Instance().Set(name, value, &why)) return fail(why);
+  for (const auto& [name, value] : o.settings)
+    if (!host->Instance().Set(name, value, &why)) return fail(why);
+  auto reference = PassThroughReference::Create(&why);
+  if (!reference) return fail(why);
+
+  std::fprintf(out, "bench-renderer %s, OpenGL %s\n", GlText(GL_RENDERER), GlText(GL_VERSION));
+  std::fflush(out);
+  context->TakeErrors();
+
+  const PluginLoader& api = host->Instance().Plugin();
+  const FFInstanceID instance = host->Instance().Handle();
+  bool reportedGlError = false;
+  const int total = o.warmup + o.frames;
+  for (int i = 0; i < total; ++i) {
+    const double t = i / kHostFps;
+    const float barPhase = static_cast<float>(std::fmod(t * kBpm / 60.0, 4.0) / 4.0);
+    // Input generation and upload belong to the host's side and stay out of
+    // both measurements; the GPU starts each frame idle.
+    host->SetInput(Performer(size.width, size.height, t));
+    FFGLTextureStruct texture = host->Input().Record();
+    FFGLTextureStruct* inputs[1] = {&texture};
+    ProcessOpenGLStruct frame{};
+    frame.numInputTextures = 1;
+    frame.inputTextures = inputs;
+    frame.HostFBO = host->Output().Framebuffer();
+    glFinish();
+
+    const Clock::time_point pluginStart = Clock::now();
+    api.SetTime(instance, t);
+    api.SetBeat(instance, kBpm, barPhase);
+    BindHostFramebuffer(host->Output());
+    const FFResult result = api.ProcessFrame(instance, frame);
+    glFinish();
+    const double pluginMs = MsSince(pluginStart);
+    if (result != kFFSuccess) return fail("the plug-in failed frame " + std::to_string(i));
+
+    const Clock::time_point referenceStart = Clock::now();
+    BindHostFramebuffer(host->Output());
+    reference->Draw(texture);
+    glFinish();
+    const double referenceMs = MsSince(referenceStart);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    const auto errors = context->TakeErrors();
+    if (!errors.empty() && !reportedGlError) {
+      std::fprintf(out, "bench-gl-error frame %d: %s\n", i, errors.front().c_str());
+      reportedGlError = true;
+    }
+    std::fprintf(out, "%s %d %.4f %.4f\n", i < o.warmup ? "bench-warmup" : "bench-frame", i, pluginMs,
+                 referenceMs);
+    std::fflush(out);
+  }
+  return 0;
+}
+
+std::optional<CaseEvent> ParseCaseLine(const std::string& line) {
+  struct Prefix {
+    const char* text;
+    CaseEvent::Kind kind;
+  };
+  static const Prefix kPrefixes[] = {{"bench-renderer ", CaseEvent::Kind::kRenderer},
+                                     {"bench-warmup ", CaseEvent::Kind::kWarmup},
+                                     {"bench-frame ", CaseEvent::Kind::kFrame},
+                                     {"bench-gl-error ", CaseEvent::Kind::kGlError},
+                                     {"bench-error ", CaseEvent::Kind::kError}};
+  for (const Prefix& p : kPrefixes) {
+    const std::size_t n = std::strlen(p.text);
+    if (line.compare(0, n, p.text) != 0) continue;
+    CaseEvent e;
+    e.kind = p.kind;
+    e.text = line.substr(n);
+    while (!e.text.empty() && (e.text.back() == '\r' || e.text.back() == '\n')) e.text.pop_back();
+    if (p.kind == CaseEvent::Kind::kWarmup || p.kind == CaseEvent::Kind::kFrame) {
+      char* end = nullptr;
+      const char* s = e.text.c_str();
+      const long frame = std::strtol(s, &end, 10);
+      if (end == s) return std::nullopt;
+      s = end;
+      e.pluginMs = std::strtod(s, &end);
+      if (end == s) return std::nullopt;
+      s = end;
+      e.referenceMs = std::strtod(s, &end);
+      if (end == s) return std::nullopt;
+      e.frame = static_cast<int>(frame);
+    }
+    return e;
+  }
+  return std::nullopt;
+}
+
+}  // namespace bench
+}  // namespace harness

@@ -1,0 +1,43 @@
+#pragma once
+// The bench command's command line, checked before anything runs. The same
+// parser reads the hidden "--case WxH" form with which the command hands one
+// size to a child process of itself.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BenchStats.h"
+
+namespace harness {
+namespace bench {
+
+struct BenchOptions {
+  std::string plugin;  // empty: next to the executable
+  std::vector<Size> sizes;
+  int frames = 0;  // measured frames per size; 0: the default for the size
+  int warmup = 2;  // unmeasured frames per size before them
+  std::vector<std::pair<std::string, std::string>> settings;  // name, value text, in order
+  bool debris = false;      // the debris case: "Sand Dust" at full amount
+  bool passTimes = true;    // the plug-in's own per-stage timing
+  bool runCase = false;     // child: one size, raw results on standard output
+};
+
+// Sizes when none are given.
+std::vector<Size> DefaultSizes(bool debris);
+// Measured frames for a size: --frames, or a default small enough for a
+// software renderer, raised to fill the plug-in's timing windows when pass
+// timing is on.
+int MeasuredFrames(const BenchOptions& options, const Size& size);
+
+// The debris case's settings, applied before the user's own.
+const std::vector<std::pair<std::string, std::string>>& DebrisSettings();
+
+// False with a message for the user when the command line is unusable.
+bool ParseBenchOptions(const std::vector<std::string>& args, BenchOptions* options, std::string* whyNot);
+
+// The arguments that make a child of this command run one size.
+std::vector<std::string> CaseArguments(const BenchOptions& options, const Size& size, int frames);
+
+}  // namespace bench
+}  // namespace harness

@@ -1,0 +1,67 @@
+#pragma once
+// The arithmetic of the benchmark: summaries of frame times, the plug-in's
+// own per-stage timing lines read back from its error stream, and the size
+// lists on the command line. No GL here, so it is tested on its own.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace harness {
+namespace bench {
+
+struct FrameStats {
+  int count = 0;
+  double mean = 0, median = 0, p95 = 0, min = 0, max = 0;  // milliseconds
+};
+
+// Mean, median and 95th percentile (linear between the two nearest ranks),
+// of the finite samples; an empty or all-NaN list gives count 0.
+FrameStats Summarise(const std::vector<double>& samplesMs);
+
+// The plug-in times its frame in these stages and prints their averages
+// every kPassWindow frames, in this order.
+constexpr int kPassStages = 8;
+constexpr int kPassWindow = 30;
+extern const char* const kPassStageLabels[kPassStages];
+
+using PassTimes = std::array<double, kPassStages>;  // milliseconds per stage
+
+// Reads one line of the form
+// "passes ms: stab 0.123 fields 1.000 hist ... debris 0.000" (trailing line
+// ends and blanks allowed). Anything else, including a stage out of order,
+// a missing stage or a value that is not a finite non-negative number, is
+// not such a line.
+std::optional<PassTimes> ParsePassTimesLine(const std::string& line);
+
+// The plug-in's windows are counted from its load; window w (0-based) covers
+// its frames 30w+1 .. 30w+30. Of `windows` printed windows, these are the
+// ones to report after `warmupFrames` unmeasured frames: those clear of the
+// warm-up when there are any, else all of them (so a short run still has
+// figures, with the warm-up in them).
+struct WindowChoice {
+  int first = 0;      // index of the first window used
+  int count = 0;      // number used
+  bool includesWarmup = false;
+};
+WindowChoice ChooseWindows(int windows, int warmupFrames);
+
+// Element-wise mean of the chosen windows; all zero when none.
+PassTimes MeanPassTimes(const std::vector<PassTimes>& windows, const WindowChoice& choice);
+
+// Measured frames raised so that warm-up + frames fills whole windows, so
+// that every frame the plug-in times is in a printed window.
+int FramesFillingWindows(int warmupFrames, int frames);
+
+struct Size {
+  int width = 0, height = 0;
+  bool operator==(const Size& o) const { return width == o.width && height == o.height; }
+};
+
+// "1280x720,1920x1080": each side 16..16384. False with a reason.
+bool ParseSizeList(const std::string& text, std::vector<Size>* sizes, std::string* whyNot);
+std::string SizeText(const Size& s);
+
+}  // namespace bench
+}  // namespace harness

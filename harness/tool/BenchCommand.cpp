@@ -1,0 +1,294 @@
+// qsharness bench: for each output size, the plug-in's whole-frame time set
+// against a pass-through reference driven the same way, and the per-stage
+// GPU times the plug-in itself prints when FX_PASS_TIMES is set, so the
+// figures here are the ones a user sees in the field.
+//
+// Each size runs in a child process of this command ("bench --case WxH"):
+// the plug-in is then loaded fresh with the switches set, its timing windows
+// start at the first frame of the size, and its error stream is read apart
+// from ours.
+
+#include "BenchCommand.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchCase.h"
+#include "BenchOptions.h"
+#include "BenchStats.h"
+#include "HostOs.h"
+#include "PluginInstance.h"
+#include "PluginLoader.h"
+
+namespace qstool {
+
+using harness::bench::BenchOptions;
+using harness::bench::CaseEvent;
+using harness::bench::PassTimes;
+using harness::bench::Size;
+
+void PrintBenchHelp() {
+  std::fprintf(stderr, "%s",
+               "usage: qsharness bench [options]\n"
+               "\n"
+               "Measures whole-frame times of the plug-in (default parameters, the built-in\n"
+               "moving performer as input, host time at 60 fps) and of a pass-through\n"
+               "reference (one copy shader into the host framebuffer, driven the same way),\n"
+               "and prints the plug-in's own per-stage GPU times (FX_PASS_TIMES).\n"
+               "\n"
+               "  --plugin PATH        plug-in library (default: the one next to qsharness)\n"
+               "  --sizes WxH[,WxH...] output sizes (default 1280x720,1920x1080,3840x2160;\n"
+               "                       with --debris 1280x720,1920x1080)\n"
+               "  --frames N           measured frames per size (default 28), raised so that\n"
+               "                       warm-up + frames fill whole 30-frame timing windows\n"
+               "  --warmup N           unmeasured frames per size first (default 2)\n"
+               "  --set Name=Value     set a parameter as in 'render' (repeatable)\n"
+               "  --debris             the debris case: Material \"Sand Dust\", Debris 1\n"
+               "  --no-pass-times      leave the plug-in's pass timing off (frame times only)\n"
+               "\n"
+               "Results go to standard output, progress to standard error. Each frame is\n"
+               "timed on the wall clock between two glFinish calls.\n");
+}
+
+namespace {
+
+int Fail(int code, const std::string& message) {
+  std::fprintf(stderr, "qsharness bench: %s\n", message.c_str());
+  return code;
+}
+
+struct CaseResult {
+  Size size;
+  int frames = 0;  // measured frames asked for
+  std::string renderer;
+  std::vector<double> pluginMs, referenceMs;
+  std::vector<PassTimes> windows;
+  std::string glError;
+  std::string error;  // empty when the case completed
+  double seconds = 0;
+};
+
+// Shows how far a case has got: redrawn in place on a terminal, a line at the
+// start and the end elsewhere.
+class CaseProgress {
+ public:
+  CaseProgress(const Size& size, int total) : size_(size), total_(total), terminal_(harness::StandardErrorIsTerminal()) {
+    if (!terminal_) std::fprintf(stderr, "bench %s: %d frames...\n", harness::bench::SizeText(size).c_str(), total);
+  }
+  void Update(int done) {
+    if (!terminal_) return;
+    std::fprintf(stderr, "\rbench %s: frame %d/%d", harness::bench::SizeText(size_).c_str(), done, total_);
+    std::fflush(stderr);
+  }
+  void Finish(double seconds) {
+    std::fprintf(stderr, "%sbench %s: done in %.1f s\n", terminal_ ? "\r" : "",
+                 harness::bench::SizeText(size_).c_str(), seconds);
+  }
+
+ private:
+  Size size_;
+  int total_;
+  bool terminal_;
+};
+
+void HandleLine(const std::string& line, CaseResult* r, CaseProgress* progress) {
+  if (auto times = harness::bench::ParsePassTimesLine(line)) {
+    r->windows.push_back(*times);
+    return;
+  }
+  const auto e = harness::bench::ParseCaseLine(line);
+  if (!e) {
+    // Anything else the child prints (a shader error, say) is the user's to see.
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return;
+  }
+  switch (e->kind) {
+    case CaseEvent::Kind::kRenderer: r->renderer = e->text; break;
+    case CaseEvent::Kind::kWarmup: progress->Update(e->frame + 1); break;
+    case CaseEvent::Kind::kFrame:
+      r->pluginMs.push_back(e->pluginMs);
+      r->referenceMs.push_back(e->referenceMs);
+      progress->Update(e->frame + 1);
+      break;
+    case CaseEvent::Kind::kGlError: r->glError = e->text; break;
+    case CaseEvent::Kind::kError: r->error = e->text; break;
+  }
+}
+
+CaseResult RunCaseInChild(const BenchOptions& o, const Size& size) {
+  CaseResult r;
+  r.size = size;
+  r.frames = harness::bench::MeasuredFrames(o, size);
+  std::vector<std::string> argv = {harness::ExecutableFolder() + "qsharness", "bench"};
+  for (auto& a : harness::bench::CaseArguments(o, size, r.frames)) argv.push_back(std::move(a));
+
+  const auto start = std::chrono::steady_clock::now();
+  CaseProgress progress(size, o.warmup + r.frames);
+  std::string why;
+  auto child = harness::ChildProcess::Start(argv, harness::ChildProcess::Pipe::kReadFromChild, &why,
+                                            /*mergeStandardError=*/true);
+  if (!child) {
+    r.error = "cannot start the case: " + why;
+    return r;
+  }
+  std::string line;
+  char c = 0;
+  while (child->ReadExactly(&c, 1)) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    HandleLine(line, &r, &progress);
+    line.clear();
+  }
+  if (!line.empty()) HandleLine(line, &r, &progress);
+  const int code = child->Finish();
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  progress.Finish(r.seconds);
+  if (r.error.empty() && code != 0) r.error = "the case ended with exit code " + std::to_string(code);
+  if (r.error.empty() && static_cast<int>(r.pluginMs.size()) != r.frames)
+    r.error = "the case reported " + std::to_string(r.pluginMs.size()) + " of " + std::to_string(r.frames) +
+              " frames";
+  return r;
+}
+
+std::string SettingsText(const BenchOptions& o) {
+  std::string text;
+  auto add = [&](const std::string& name, const std::string& value) {
+    text += (text.empty() ? "" : ", ") + name + "=" + value;
+  };
+  if (o.debris)
+    for (const auto& [name, value] : harness::bench::DebrisSettings()) add(name, value);
+  for (const auto& [name, value] : o.settings) add(name, value);
+  return text.empty() ? "default parameters" : "default parameters but " + text;
+}
+
+void PrintHeader(const BenchOptions& o, const std::string& pluginPath, const std::string& renderer) {
+  std::printf("qsharness bench: %s\n", pluginPath.c_str());
+  std::printf("case:     %s%s\n", o.debris ? "debris, " : "", SettingsText(o).c_str());
+  std::printf("input:    the built-in performer, moving; host time at %.0f fps\n", harness::bench::kHostFps);
+  std::printf("renderer: %s; %u hardware threads\n", renderer.empty() ? "unknown" : renderer.c_str(),
+              std::thread::hardware_concurrency());
+  std::printf("timing:   wall clock per frame between glFinish calls (the GPU is idle when a frame\n"
+              "          starts and has finished when it ends); input generation and upload excluded\n");
+  std::printf("          plug-in pass timing %s\n",
+              o.passTimes ? "on (FX_PASS_TIMES): its stage queries run in every plug-in frame"
+                          : "off");
+  std::printf("reference: one copy shader drawing the input into the host framebuffer\n\n");
+}
+
+void PrintFrameTable(const std::vector<CaseResult>& results) {
+  std::printf("Frame time, ms         plug-in                      reference                  plug-in / reference\n");
+  std::printf("%-11s %6s  %8s %8s %8s   %8s %8s %8s   %8s %8s\n", "size", "frames", "mean", "median", "p95",
+              "mean", "median", "p95", "mean", "median");
+  for (const CaseResult& r : results) {
+    const std::string size = harness::bench::SizeText(r.size);
+    if (!r.error.empty() && r.pluginMs.empty()) {
+      std::printf("%-11s failed: %s\n", size.c_str(), r.error.c_str());
+      continue;
+    }
+    const auto p = harness::bench::Summarise(r.pluginMs);
+    const auto q = harness::bench::Summarise(r.referenceMs);
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf("%-11s %6d  %8.2f %8.2f %8.2f   %8.2f %8.2f %8.2f   %7.1fx %7.1fx\n", size.c_str(), p.count,
+                p.mean, p.median, p.p95, q.mean, q.median, q.p95, ratio(p.mean, q.mean),
+                ratio(p.median, q.median));
+    if (!r.error.empty()) std::printf("%-11s incomplete: %s\n", "", r.error.c_str());
+  }
+  for (const CaseResult& r : results)
+    if (!r.glError.empty())
+      std::printf("GL error at %s: %s\n", harness::bench::SizeText(r.size).c_str(), r.glError.c_str());
+  std::printf("\n");
+}
+
+void PrintStageTable(const BenchOptions& o, const std::vector<CaseResult>& results) {
+  using harness::bench::kPassStageLabels;
+  using harness::bench::kPassStages;
+  std::printf("GPU time per stage, ms per frame (the plug-in's \"passes ms\" lines, %d-frame averages)\n",
+              harness::bench::kPassWindow);
+  std::printf("%-11s", "size");
+  for (int k = 0; k < kPassStages; ++k) std::printf(" %8s", kPassStageLabels[k]);
+  std::printf(" %8s  %s\n", "sum", "windows");
+  for (const CaseResult& r : results) {
+    std::printf("%-11s", harness::bench::SizeText(r.size).c_str());
+    const auto choice = harness::bench::ChooseWindows(static_cast<int>(r.windows.size()), o.warmup);
+    if (choice.count == 0) {
+      std::printf(" no pass-times line from the plug-in\n");
+      continue;
+    }
+    const PassTimes t = harness::bench::MeanPassTimes(r.windows, choice);
+    double sum = 0;
+    for (int k = 0; k < kPassStages; ++k) {
+      std::printf(" %8.3f", t[k]);
+      sum += t[k];
+    }
+    std::printf(" %8.3f  %d%s\n", sum, choice.count,
+                choice.includesWarmup ? " (with the warm-up frames)" : "");
+  }
+  std::printf("\n");
+}
+
+// Loads the plug-in here only to check its name and the settings against its
+// parameter list, so that a typo is reported once and before minutes of work.
+bool CheckPluginAndSettings(const BenchOptions& o, const std::string& pluginPath, int* code, std::string* why) {
+  auto plugin = harness::PluginLoader::Load(pluginPath, why);
+  if (!plugin) return *code = kExitFailed, false;
+  const auto table = harness::ParameterTable::Describe(*plugin);
+  auto check = [&](const std::string& name, const std::string& value) {
+    const harness::ParamInfo* param = table.Find(name);
+    if (!param) {
+      *why = "no parameter \"" + name + "\"; parameters: " + table.NameList();
+      return false;
+    }
+    float parsed = 0;
+    return harness::ParseParamValue(*param, value, &parsed, why);
+  };
+  if (o.debris)
+    for (const auto& [name, value] : harness::bench::DebrisSettings())
+      if (!check(name, value)) return *code = kExitFailed, false;
+  for (const auto& [name, value] : o.settings)
+    if (!check(name, value)) return *code = kExitUsage, false;
+  return true;
+}
+
+}  // namespace
+
+int RunBench(const Args& args) {
+  BenchOptions options;
+  std::string why;
+  if (!harness::bench::ParseBenchOptions(args, &options, &why)) return Fail(kExitUsage, why);
+  const std::string pluginPath =
+      options.plugin.empty() ? harness::ExecutableFolder() + harness::kPluginFileName : options.plugin;
+  if (options.runCase) return harness::bench::RunBenchCase(options, pluginPath, stdout);
+
+  if (!options.passTimes && std::getenv("FX_PASS_TIMES"))
+    std::fprintf(stderr, "qsharness bench: warning: FX_PASS_TIMES is set in the environment, so the "
+                         "plug-in times its passes anyway\n");
+  int code = kExitOk;
+  if (!CheckPluginAndSettings(options, pluginPath, &code, &why)) return Fail(code, why);
+  std::vector<CaseResult> results;
+  for (const Size& size : options.sizes) {
+    results.push_back(RunCaseInChild(options, size));
+    // A case that could not render a single frame will not fare better at
+    // the next size.
+    if (!results.back().error.empty() && results.back().pluginMs.empty()) break;
+  }
+
+  std::string renderer;
+  for (const CaseResult& r : results)
+    if (!r.renderer.empty()) renderer = r.renderer;
+  PrintHeader(options, pluginPath, renderer);
+  PrintFrameTable(results);
+  if (options.passTimes) PrintStageTable(options, results);
+  for (const CaseResult& r : results)
+    if (!r.error.empty()) return kExitFailed;
+  return kExitOk;
+}
+
+}  // namespace qstool
