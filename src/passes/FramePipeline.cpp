@@ -121,7 +121,8 @@ FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
   const RenderTarget* offscreen = nullptr;
   FrameOutput output = FrameOutput::kHost;
   if (debris_.BeginFrame(DebrisParams::Read(fx), s.autoMaterial, f.render.width,
-                         f.render.height)) {
+                         f.render.height) &&
+      debris_.SourceTarget()) {
     offscreen = debris_.SourceTarget();
     output = FrameOutput::kDebris;
   } else if (f.scale < 0.999f && programs_.EnsureUpscale() &&
