@@ -8,9 +8,6 @@
 namespace harness {
 namespace bench {
 
-const char* const kPassStageLabels[kPassStages] = {"stab", "fields", "hist", "pre",
-                                                   "state", "main", "blit", "debris"};
-
 namespace {
 
 double Quantile(const std::vector<double>& sorted, double q) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/Diagnostics.h"
+
 namespace harness {
 namespace bench {
 
@@ -21,10 +23,10 @@ struct FrameStats {
 FrameStats Summarise(const std::vector<double>& samplesMs);
 
 // The plug-in times its frame in these stages and prints their averages
-// every kPassWindow frames, in this order.
-constexpr int kPassStages = 8;
+// every kPassWindow frames, in this order. The labels are the plug-in's own.
+constexpr int kPassStages = diagnostics::kPassSlots;
 constexpr int kPassWindow = 30;
-extern const char* const kPassStageLabels[kPassStages];
+inline constexpr const char* const* kPassStageLabels = diagnostics::kPassSlotLabels;
 
 using PassTimes = std::array<double, kPassStages>;  // milliseconds per stage
 

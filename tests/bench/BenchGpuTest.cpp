@@ -1,0 +1,103 @@
+// The GL side of the benchmark: the reference really is a pass-through that
+// leaves the host as it found it, and the per-stage lines the plug-in's own
+// pass timing prints are the lines the benchmark reads.
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "BenchStats.h"
+#include "Fixtures.h"
+#include "GlContext.h"
+#include "GlState.h"
+#include "HostFrame.h"
+#include "ImageChecks.h"
+#include "PassThroughReference.h"
+#include "diagnostics/Diagnostics.h"
+
+using namespace harness;
+
+namespace {
+
+class BenchGpuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    context = GlContext::Create(&why);
+    ASSERT_TRUE(context) << why;
+  }
+  void TearDown() override {
+    if (context) {
+      EXPECT_TRUE(context->TakeErrors().empty());
+    }
+  }
+  std::unique_ptr<GlContext> context;
+};
+
+TEST_F(BenchGpuTest, ReferenceCopiesTheVisiblePictureAndTidiesUp) {
+  std::string why;
+  auto reference = PassThroughReference::Create(&why);
+  ASSERT_TRUE(reference) << why;
+  // The picture fills the lower-left 40x24 of a 64x32 texture whose padding
+  // must never show; the performer has soft edges and transparency.
+  auto input = InputTexture::Create(40, 24, 64, 32, {255, 0, 255, 255});
+  auto output = HostFramebuffer::Create(40, 24);
+  ASSERT_TRUE(input && output);
+  const Image picture = Performer(40, 24, 0.5);
+  ASSERT_TRUE(input->Upload(picture));
+
+  output->Clear(0.2f, 0.4f, 0.6f, 1.0f);  // a pixel left unwritten would show
+  output->Bind();
+  GLuint otherTexture = 0;
+  glGenTextures(1, &otherTexture);
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, otherTexture);
+  glActiveTexture(GL_TEXTURE0);
+  const GlStateSnapshot before = GlStateSnapshot::Capture();
+  reference->Draw(input->Record());
+  const GlStateSnapshot after = GlStateSnapshot::Capture();
+
+  StateExpectations allowed;
+  allowed.texturesMayBecomeUnbound = true;  // what it bound on unit 0
+  EXPECT_EQ(DescribeStateChanges(before, after, allowed), "");
+  EXPECT_EQ(after.textures2D[3], static_cast<int>(otherTexture)) << "other units untouched";
+  EXPECT_EQ(MaxDifference(output->Read(), picture), 0.0);
+  glDeleteTextures(1, &otherTexture);
+}
+
+// The plug-in's own pass timing, driven as its frame pipeline drives it,
+// prints a line the benchmark reads with every stage in place.
+TEST_F(BenchGpuTest, ThePluginsPassTimingLinesParse) {
+  diagnostics::testing::ResetProcessState();
+  diagnostics::testing::SetPassTimesOn(true);
+  auto output = HostFramebuffer::Create(32, 18);
+  ASSERT_TRUE(output);
+  output->Bind();
+  ::testing::internal::CaptureStderr();
+  for (int frame = 0; frame < 2 * bench::kPassWindow; ++frame) {
+    for (int k = 0; k < bench::kPassStages; ++k) {
+      diagnostics::PassTimerBegin(k);
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    diagnostics::PassTimesFrameEnd();
+  }
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  diagnostics::testing::SetPassTimesOn(false);
+  diagnostics::testing::ResetProcessState();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+  std::istringstream lines(printed);
+  std::string line;
+  int parsed = 0;
+  while (std::getline(lines, line)) {
+    const auto times = bench::ParsePassTimesLine(line);
+    ASSERT_TRUE(times) << line;
+    for (double ms : *times) EXPECT_GE(ms, 0.0);
+    ++parsed;
+  }
+  EXPECT_EQ(parsed, 2) << "one line per " << bench::kPassWindow << " frames:\n" << printed;
+}
+
+}  // namespace
