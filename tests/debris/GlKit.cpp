@@ -1,21 +1,12 @@
 #include "debris/GlKit.h"
 
-#include <cstdio>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace debris_test {
-
-const char kPassVertex[] = R"(#version 410 core
-layout( location = 0 ) in vec4 vPosition;
-layout( location = 1 ) in vec2 vUV;
-out vec2 uv;
-void main()
-{
-	gl_Position = vPosition;
-	uv = vUV;
-}
-)";
 
 namespace {
 
@@ -146,23 +137,24 @@ void Fill(Target& t, const Picture& f) {
 }
 
 std::string ValidateFragment(const char* text, const std::string& tag) {
+  namespace fs = std::filesystem;
+  // Unique per call, so suites running side by side never share a file.
+  const std::string stem = "qs_debris_" + tag + "_" +
+                           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
   std::error_code ec;
-  std::string path =
-      (std::filesystem::temp_directory_path(ec) / ("qs_debris_" + tag + ".frag")).string();
-  {
-    std::ofstream out(path);
-    out << text;
-  }
-  std::string cmd = "glslangValidator " + path + " 2>&1";
-  std::string output;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return "could not run glslangValidator";
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) output += buf;
-  int rc = pclose(p);
-  std::remove(path.c_str());
-  if (rc != 0 && output.empty()) output = "glslangValidator failed";
-  return rc == 0 ? std::string() : output;
+  const fs::path dir = fs::temp_directory_path(ec);
+  const fs::path file = dir / (stem + ".frag");
+  const fs::path log = dir / (stem + ".log");
+  { std::ofstream(file) << text; }
+  const std::string cmd = "glslangValidator \"" + file.string() + "\" > \"" + log.string() + "\" 2>&1";
+  const int rc = std::system(cmd.c_str());
+  std::ifstream in(log);
+  std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  fs::remove(file, ec);
+  fs::remove(log, ec);
+  if (rc == 0) return std::string();
+  return output.empty() ? "glslangValidator failed" : output;
 }
 
 }  // namespace debris_test

@@ -16,9 +16,6 @@ struct V4 {
   float x = 0, y = 0, z = 0, w = 0;
 };
 
-// The pass vertex shader: quad position at attribute 0, texcoord at 1 -> uv.
-extern const char kPassVertex[];
-
 // Compiles and links; 0 with the log in *log on failure.
 GLuint BuildProgram(const char* vertex, const char* fragment, std::string* log);
 

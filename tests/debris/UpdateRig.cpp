@@ -35,7 +35,7 @@ std::unique_ptr<UpdateRig> UpdateRig::Create(std::string* why) {
   std::unique_ptr<UpdateRig> rig(new UpdateRig());
   rig->ctx_ = harness::GlContext::Create(why);
   if (!rig->ctx_) return nullptr;
-  rig->program_ = BuildProgram(kPassVertex, glsl::debris_update, why);
+  rig->program_ = BuildProgram(glsl::passes_pass_vertex, glsl::debris_update, why);
   if (!rig->program_) return nullptr;
   rig->quad_ = std::make_unique<Quad>();
   for (Target* t : {&rig->fx_, &rig->field_, &rig->phys_, &rig->motion_})
