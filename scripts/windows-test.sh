@@ -33,10 +33,14 @@ for link in "$WINEPREFIX"/drive_c/users/*/*; do
 done
 
 # One Wine server for the whole run (a new one per test program costs
-# seconds each); it is ended below.
+# seconds each); it is ended below. Wine's background services start with the
+# first program and keep the standard streams they were given, so a harmless
+# first program starts them before ctest, which would otherwise wait for the
+# first test's output pipe to close until its time-out.
 wineserver --persistent
 status=0
-xvfb-run -a ctest --test-dir "$build" --output-on-failure --timeout 900 "$@" || status=$?
+xvfb-run -a bash -c 'wine cmd /c exit </dev/null >/dev/null 2>&1; ctest "$@"' ctest \
+  --test-dir "$build" --output-on-failure --timeout 900 "$@" || status=$?
 # The prefix's server outlives the last program by a few seconds; end it now
 # so nothing keeps running after the tests.
 wineserver --kill >/dev/null 2>&1 || true
