@@ -1,11 +1,10 @@
 #pragma once
-// Small GL fixtures for the shader-base tests: effects with given code, an
-// input texture and readback of a render target.
+// Small GL fixtures for the shader-base tests: effects with given code and a
+// frame rendered into a target; textures and read-back come from the test kit.
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "GlContext.h"
 #include "glbase/Effect.h"
 #include "glbase/RenderTarget.h"
+#include "support/GlRig.h"
 
 // A one-input effect running the given fragment code.
 class CodeEffect : public ffglqs::Effect {
@@ -24,31 +24,14 @@ class CodeEffect : public ffglqs::Effect {
 inline const char kPassThrough[] =
     "void main() { fragColor = texture( inputTexture, i_uv ); }\n";
 
-// An RGBA8 texture filled with one colour.
-inline GLuint SolidTexture(int w, int h, std::array<unsigned char, 4> rgba) {
-  std::vector<unsigned char> pixels(static_cast<std::size_t>(w * h) * 4);
-  for (std::size_t i = 0; i < pixels.size(); i += 4) {
-    for (int c = 0; c < 4; ++c) pixels[i + c] = rgba[c];
-  }
-  GLuint tex = 0;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  return tex;
-}
+using testkit::ExpectNoGlErrors;
+using testkit::SolidTexture;
 
-// Float RGBA of every pixel of a target, bottom row first.
+// Float RGBA of every pixel of a target, bottom row first, channel by channel.
 inline std::vector<float> ReadTarget(const RenderTarget& target) {
-  std::vector<float> px(static_cast<std::size_t>(target.Width() * target.Height()) * 4);
-  GLint prev = 0;
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prev);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, target.FramebufferName());
-  glReadPixels(0, 0, static_cast<GLsizei>(target.Width()), static_cast<GLsizei>(target.Height()),
-               GL_RGBA, GL_FLOAT, px.data());
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(prev));
+  std::vector<float> px;
+  for (const testkit::Texel& t : testkit::Read(target))
+    for (float channel : t) px.push_back(channel);
   return px;
 }
 
@@ -62,10 +45,6 @@ inline FFResult RenderInto(ffglqs::Plugin& effect, const RenderTarget& target,
   const FFResult r = effect.ProcessFrame(frame);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return r;
-}
-
-inline void ExpectNoGlErrors(harness::GlContext& ctx) {
-  for (const std::string& e : ctx.TakeErrors()) ADD_FAILURE() << "GL: " << e;
 }
 
 #define QS_GL_CONTEXT(ctx)                      \
