@@ -1,65 +1,47 @@
 #pragma once
-// A small raw-GL bench for one pass shader at a time: textures filled from
-// the CPU, one program per fragment text over the shared pass vertex
-// shader, a full-target draw and a float read-back.
+// One pass shader at a time on the shared test kit: textures filled from the
+// CPU, one program per fragment text over the shared pass vertex shader, a
+// full-target draw and a float read-back.
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
-#include <memory>
-#include <string>
-#include <utility>
 #include <vector>
 
-#include "GlContext.h"
+#include "support/GlRig.h"
 
 namespace rig {
 
-using Texel = std::array<float, 4>;
+using testkit::Texel;
+// A pass input or output: a texture with its framebuffer.
+using Texture = RenderTarget;
 
-struct Texture {
-  GLuint tex = 0;
-  GLuint fbo = 0;
-  int width = 0;
-  int height = 0;
-};
-
-class ShaderRig : public ::testing::Test {
+class ShaderRig : public testkit::GlTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
   // Compiles and links the fragment text over the pass vertex shader.
   GLuint Program(const char* fragment);
 
   // A texture (with its framebuffer) of the given format, linear filtering
   // and clamp-to-edge, every texel set by fill(x, y).
-  Texture Make(int width, int height, GLenum format,
-               const std::function<Texel(int, int)>& fill);
+  Texture Make(int width, int height, GLenum format, const std::function<Texel(int, int)>& fill);
   Texture Make(int width, int height, GLenum format, Texel value) {
     return Make(width, height, format, [value](int, int) { return value; });
   }
 
-  // Draws the program into target with the given (unit, texture) inputs.
-  // Uniforms are set by the caller with the program in use (Use()).
-  void Use(GLuint program) { glUseProgram(program); }
-  void Draw(const Texture& target, std::initializer_list<std::pair<int, const Texture*>> inputs);
+  // Draws the program (in use since its last uniform) into target with the
+  // given {unit, &texture} inputs.
+  void Draw(const Texture& target, const std::vector<testkit::Input>& inputs) {
+    gl_->Draw(target, inputs);
+  }
 
-  std::vector<Texel> Read(const Texture& t);
-  Texel At(const Texture& t, int x, int y) { return Read(t)[size_t(y * t.width + x)]; }
+  std::vector<Texel> Read(const Texture& t) { return testkit::Read(t); }
+  Texel At(const Texture& t, int x, int y) { return Read(t)[size_t(y) * t.Width() + x]; }
 
+  // Each name must be an active uniform of the program.
   void Uniform(GLuint program, const char* name, float v);
   void Uniform(GLuint program, const char* name, float x, float y);
   void Sampler(GLuint program, const char* name, int unit);
-
-  std::unique_ptr<harness::GlContext> ctx_;
-
- private:
-  GLuint vao_ = 0, vbo_ = 0;
-  std::vector<GLuint> programs_;
-  std::vector<Texture> textures_;
 };
 
 }  // namespace rig
