@@ -169,27 +169,12 @@ TEST(WindowsPlatform, LocalTimeStampHasItsFixedShape) {
   EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << stamp;
 }
 
-// What reaches an attached debugger: OutputDebugString raises a debug-print
-// exception that a vectored handler sees before anything else.
-std::vector<std::string>* g_debugLines = nullptr;
-LONG CALLBACK CatchDebugPrint(EXCEPTION_POINTERS* info) {
-  const auto* rec = info->ExceptionRecord;
-  if (g_debugLines && rec->ExceptionCode == DBG_PRINTEXCEPTION_C && rec->NumberParameters >= 2) {
-    const auto* text = reinterpret_cast<const char*>(rec->ExceptionInformation[1]);
-    const auto length = static_cast<std::size_t>(rec->ExceptionInformation[0]);
-    g_debugLines->emplace_back(text, length > 0 ? length - 1 : 0);
-  }
-  return EXCEPTION_CONTINUE_SEARCH;
-}
-
 TEST(WindowsPlatform, DebuggerOutputReachesTheDebugger) {
   std::vector<std::string> lines;
-  g_debugLines = &lines;
-  void* handler = AddVectoredExceptionHandler(1, CatchDebugPrint);
-  ASSERT_NE(handler, nullptr);
-  platform::DebuggerOutput("Fragment Shader error: 0:1: nothing\n");
-  RemoveVectoredExceptionHandler(handler);
-  g_debugLines = nullptr;
+  {
+    wintest::DebuggerListener debugger(&lines);
+    platform::DebuggerOutput("Fragment Shader error: 0:1: nothing\n");
+  }
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "Fragment Shader error: 0:1: nothing\n");
 }

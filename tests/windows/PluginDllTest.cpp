@@ -1,13 +1,13 @@
 // The Windows plug-in as a Windows host meets it: QorSand.dll loaded with
 // LoadLibrary, its two exports resolved with GetProcAddress, frames rendered
-// in a WGL 4.1 core context.
+// in a WGL 4.1 core context. (Description, single-instance frames and
+// extreme parameter values are covered for every OS by the harness's
+// real-plug-in suite, which runs under Wine too.)
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
-#include <limits>
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <string>
@@ -33,36 +33,6 @@ std::unique_ptr<harness::PluginLoader> LoadDll() {
   auto plugin = harness::PluginLoader::Load(QS_PLUGIN_PATH, &why);
   if (!plugin) ADD_FAILURE() << why;
   return plugin;
-}
-
-TEST(WindowsDll, DescribesItselfToAHost) {
-  auto plugin = LoadDll();
-  ASSERT_TRUE(plugin);
-  EXPECT_TRUE(plugin->HasLogCallbackEntry());
-  plugin->SetLogCallback(nullptr);
-
-  const PluginInfoStruct* info = plugin->Info();
-  ASSERT_NE(info, nullptr);
-  EXPECT_EQ(info->APIMajorVersion, 2u);
-  EXPECT_EQ(info->APIMinorVersion, 1u);
-  EXPECT_EQ(std::memcmp(info->PluginUniqueID, "QS07", 4), 0);
-  EXPECT_EQ(std::memcmp(info->PluginName, "Qor Sand\0\0\0\0\0\0\0\0", 16), 0);
-  EXPECT_EQ(info->PluginType, 0u);
-  const PluginExtendedInfoStruct* ext = plugin->ExtendedInfo();
-  ASSERT_NE(ext, nullptr);
-  EXPECT_EQ(ext->PluginMajorVersion, 1u);
-  EXPECT_EQ(ext->PluginMinorVersion, 0u);
-
-  EXPECT_EQ(plugin->ParameterCount(), 26u);
-  ASSERT_NE(plugin->ParameterName(0), nullptr);
-  EXPECT_STREQ(plugin->ParameterName(0), "Mode");
-  EXPECT_EQ(plugin->ParameterName(26), nullptr);
-  for (FFUInt32 code : {1u, 3u, 11u, 12u, 14u, 24u, 30u, 52u, 1000u})
-    EXPECT_EQ(plugin->CallWithValue(code, 0), kFFFail) << "code " << code;
-
-  // The prototype comes back after deinitialise.
-  EXPECT_EQ(plugin->Deinitialise(), kFFSuccess);
-  EXPECT_EQ(plugin->ParameterCount(), 26u);
 }
 
 class WindowsDllFrames : public ::testing::Test {
@@ -109,17 +79,6 @@ class WindowsDllFrames : public ::testing::Test {
   std::unique_ptr<harness::PluginLoader> plugin_;
 };
 
-TEST_F(WindowsDllFrames, FramesAreCleanValidAndRestoreTheHostState) {
-  auto host = NewHost(/*busy=*/true);
-  ASSERT_TRUE(host);
-  double alpha = 0;
-  for (int i = 0; i < 10; ++i) alpha = std::max(alpha, harness::Mean(Frame(*host, i / 30.0)).a);
-  // The subject is there: the effect draws something of the figure.
-  EXPECT_GT(alpha, 0.01);
-  host.reset();
-  EXPECT_TRUE(context_->TakeErrors().empty());
-}
-
 TEST_F(WindowsDllFrames, TwoInstancesShareOneContext) {
   auto first = NewHost(/*busy=*/false);
   auto second = NewHost(/*busy=*/true);
@@ -136,19 +95,6 @@ TEST_F(WindowsDllFrames, TwoInstancesShareOneContext) {
   EXPECT_GT(alpha, 0.01);
   second.reset();
   EXPECT_TRUE(context_->TakeErrors().empty());
-}
-
-TEST_F(WindowsDllFrames, ExtremeParameterValuesStillGiveValidFrames) {
-  auto host = NewHost(/*busy=*/false);
-  ASSERT_TRUE(host);
-  const FFUInt32 count = plugin_->ParameterCount();
-  const float values[] = {std::numeric_limits<float>::quiet_NaN(),
-                          std::numeric_limits<float>::infinity(), -1e30f, 1e30f, 0.0f, 1.0f};
-  int frame = 0;
-  for (float v : values) {
-    for (FFUInt32 i = 0; i < count; ++i) plugin_->SetParameter(host->Instance().Handle(), i, v);
-    for (int k = 0; k < 2; ++k) Frame(*host, frame++ / 30.0);
-  }
 }
 
 // A user switches the performance log on by creating "perf_on" in the

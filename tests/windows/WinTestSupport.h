@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace wintest {
 
@@ -97,5 +98,37 @@ inline std::string ReadWholeFile(const std::wstring& path) {
   CloseHandle(h);
   return out;
 }
+
+// Collects what reaches an attached debugger for its scope: OutputDebugString
+// raises a debug-print exception that a vectored handler sees first.
+class DebuggerListener {
+ public:
+  explicit DebuggerListener(std::vector<std::string>* lines) {
+    Lines() = lines;
+    handler_ = AddVectoredExceptionHandler(1, &Catch);
+  }
+  ~DebuggerListener() {
+    if (handler_) RemoveVectoredExceptionHandler(handler_);
+    Lines() = nullptr;
+  }
+  DebuggerListener(const DebuggerListener&) = delete;
+  DebuggerListener& operator=(const DebuggerListener&) = delete;
+
+ private:
+  static std::vector<std::string>*& Lines() {
+    static std::vector<std::string>* lines = nullptr;
+    return lines;
+  }
+  static LONG CALLBACK Catch(EXCEPTION_POINTERS* info) {
+    const auto* rec = info->ExceptionRecord;
+    if (Lines() && rec->ExceptionCode == DBG_PRINTEXCEPTION_C && rec->NumberParameters >= 2) {
+      const auto* text = reinterpret_cast<const char*>(rec->ExceptionInformation[1]);
+      const auto length = static_cast<std::size_t>(rec->ExceptionInformation[0]);
+      Lines()->emplace_back(text, length > 0 ? length - 1 : 0);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  void* handler_ = nullptr;
+};
 
 }  // namespace wintest
