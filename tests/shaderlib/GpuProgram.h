@@ -3,8 +3,8 @@
 // the result back exactly: for checking GLSL of the shader library against
 // numbers worked out on the CPU.
 //
-// The vertex stage draws one full-screen triangle and hands the fragment
-// stage i_uv = position × maxUV, like the effect's own vertex stage.
+// The vertex stage is the effect's own, over the plug-in's screen quad: the
+// fragment stage gets i_uv = quad uv × maxUV, as in the effect.
 //
 // A probe program is built like an effect program: safe-math block, then the
 // common library and the probe's code through the safe-math rewrite, so
@@ -18,13 +18,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "glbase/RenderTarget.h"
+#include "glbase/ScreenQuad.h"
+#include "support/Texel.h"
 
 namespace shadertest {
 
-struct Vec4 {
-  float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
-};
+using testkit::Texel;
 
 class GpuProgram {
  public:
@@ -42,21 +45,21 @@ class GpuProgram {
   void SetVec2(const char* name, float x, float y);
   // An RGBA32F texture, rows from the bottom, clamped to its edge, on the
   // named sampler (each sampler gets its own unit).
-  void SetTexture(const char* name, int width, int height, const std::vector<Vec4>& texels,
+  void SetTexture(const char* name, int width, int height, const std::vector<Texel>& texels,
                   bool linear);
 
   // Draws the whole width x height target; pixels row by row from the bottom.
-  std::vector<Vec4> Draw(int width, int height);
+  std::vector<Texel> Draw(int width, int height);
 
   // Probe programs: one output per row of a (b and c padded with zeros).
-  std::vector<Vec4> Run(const std::vector<Vec4>& a, const std::vector<Vec4>& b = {},
-                        const std::vector<Vec4>& c = {});
+  std::vector<Texel> Run(const std::vector<Texel>& a, const std::vector<Texel>& b = {},
+                         const std::vector<Texel>& c = {});
 
  private:
   GpuProgram() = default;
   GLuint program_ = 0;
-  GLuint vertexArray_ = 0;
-  std::map<std::string, std::pair<GLuint, int>> textures_;  // sampler -> texture, unit
+  ScreenQuad quad_;
+  std::map<std::string, std::pair<RenderTarget, int>> textures_;  // sampler -> texture, unit
 };
 
 }  // namespace shadertest

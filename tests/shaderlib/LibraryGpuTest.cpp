@@ -45,8 +45,8 @@ TEST_F(MathLibrary, GuardedBuiltInsGiveFiniteResultsAtTheEdgesOfTheirDomains) {
   struct Case {
     const char* what;
     int op;
-    Vec4 a, b;
-    Vec4 expected;
+    Texel a, b;
+    Texel expected;
     float tolerance;  // relative for values above 1, absolute below
   };
   const float ln1e30 = std::log(1e-30f);
@@ -88,13 +88,13 @@ TEST_F(MathLibrary, GuardedBuiltInsGiveFiniteResultsAtTheEdgesOfTheirDomains) {
   };
   auto probe = Probe(kGuardedMathProbe);
   ASSERT_TRUE(probe);
-  std::vector<Vec4> a, b, c;
+  std::vector<Texel> a, b, c;
   for (const Case& k : cases) {
     a.push_back(k.a);
     b.push_back(k.b);
     c.push_back({static_cast<float>(k.op), 0.0f, 0.0f, 0.0f});
   }
-  const std::vector<Vec4> got = probe->Run(a, b, c);
+  const std::vector<Texel> got = probe->Run(a, b, c);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& k = cases[i];
     const float want[4] = {k.expected.x, k.expected.y, k.expected.z, k.expected.w};
@@ -152,8 +152,8 @@ float FractDistance(float a, float b) {
   return std::min(d, 1.0f - d);
 }
 
-std::vector<Vec4> HashInputs() {
-  std::vector<Vec4> inputs;
+std::vector<Texel> HashInputs() {
+  std::vector<Texel> inputs;
   for (int i = 0; i < 32; ++i) {
     for (int j = 0; j < 32; ++j) {
       // Integer cells (how noise uses them), fractions, negatives, hundreds.
@@ -174,9 +174,9 @@ vec4 probe( vec4 a, vec4 b, vec4 c )
 }
 )glsl");
   ASSERT_TRUE(probe);
-  const std::vector<Vec4> inputs = HashInputs();
-  const std::vector<Vec4> first = probe->Run(inputs);
-  const std::vector<Vec4> second = probe->Run(inputs, {}, std::vector<Vec4>(inputs.size(), {1.0f}));
+  const std::vector<Texel> inputs = HashInputs();
+  const std::vector<Texel> first = probe->Run(inputs);
+  const std::vector<Texel> second = probe->Run(inputs, {}, std::vector<Texel>(inputs.size(), {1.0f}));
   // The last fract acts on values up to a few thousand (hash11) or about
   // twenty thousand (the others), where one float step is up to 2^-9, and the
   // GPU may fuse a multiply and add or order a dot product differently:
@@ -208,7 +208,7 @@ vec4 probe( vec4 a, vec4 b, vec4 c )
 }
 )glsl");
   ASSERT_TRUE(probe);
-  std::vector<Vec4> inputs;
+  std::vector<Texel> inputs;
   const float scales[] = {0.01f, 1.0f, 7.3f, 150.0f, 4000.0f};
   for (float scale : scales) {
     for (int i = 0; i < 24; ++i) {
@@ -219,9 +219,9 @@ vec4 probe( vec4 a, vec4 b, vec4 c )
       }
     }
   }
-  const std::vector<Vec4> got = probe->Run(inputs);
+  const std::vector<Texel> got = probe->Run(inputs);
   float lo[4] = {1e9f, 1e9f, 1e9f, 1e9f}, hi[4] = {-1e9f, -1e9f, -1e9f, -1e9f};
-  for (const Vec4& v : got) {
+  for (const Texel& v : got) {
     ASSERT_TRUE(Finite(v)) << Str(v);
     const float c[4] = {v.x, v.y, v.z, v.w};
     for (int k = 0; k < 4; ++k) {
@@ -250,9 +250,9 @@ TEST_F(MathLibrary, ValueNoiseAtACellCornerIsTheCornersHash) {
 vec4 probe( vec4 a, vec4 b, vec4 c ) { return vec4( vnoise( a.xy ), hash21( a.xy ), 0.0, 0.0 ); }
 )glsl");
   ASSERT_TRUE(probe);
-  std::vector<Vec4> corners;
+  std::vector<Texel> corners;
   for (int i = -5; i < 5; ++i) corners.push_back({i * 17.0f, i * -3.0f + 1.0f});
-  for (const Vec4& v : probe->Run(corners)) EXPECT_FLOAT_EQ(v.x, v.y);
+  for (const Texel& v : probe->Run(corners)) EXPECT_FLOAT_EQ(v.x, v.y);
 }
 
 TEST_F(MathLibrary, SafePmTurnsAnythingIntoAValidPixel) {
@@ -274,7 +274,7 @@ vec4 probe( vec4 a, vec4 b, vec4 c )
 )glsl");
   ASSERT_TRUE(probe);
   struct Case {
-    Vec4 in, poison, expected;
+    Texel in, poison, expected;
   };
   const Case cases[] = {
       {{0.8f, 0.2f, 0.1f, 0.5f}, {}, {0.5f, 0.2f, 0.1f, 0.5f}},
@@ -288,12 +288,12 @@ vec4 probe( vec4 a, vec4 b, vec4 c )
       {{0.4f, 0.4f, 0.4f, 1.0f}, {0, 4, 0, 0}, {}},
       {{0.4f, 0.4f, 0.4f, 1.0f}, {4, 4, 4, 4}, {}},
   };
-  std::vector<Vec4> in, poison;
+  std::vector<Texel> in, poison;
   for (const Case& c : cases) {
     in.push_back(c.in);
     poison.push_back(c.poison);
   }
-  const std::vector<Vec4> got = probe->Run(in, poison);
+  const std::vector<Texel> got = probe->Run(in, poison);
   for (std::size_t i = 0; i < got.size(); ++i) {
     EXPECT_TRUE(ValidPremultiplied(got[i], 0.0f)) << i << " " << Str(got[i]);
     EXPECT_FLOAT_EQ(got[i].x, cases[i].expected.x) << i;
@@ -308,10 +308,10 @@ using InputLibrary = GpuTest;
 TEST_F(InputLibrary, SrcPmClampsThePositionIntoThePictureBeforeScalingByMaxUv) {
   // An 8 x 8 texture whose picture fills 3.6 x 3.6 texels; each texel holds
   // its own column and row, texel (0, 0) is transparent.
-  std::vector<Vec4> texels;
+  std::vector<Texel> texels;
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
-      texels.push_back(x == 0 && y == 0 ? Vec4{} : Vec4{float(x), float(y), 0.5f, 1.0f});
+      texels.push_back(x == 0 && y == 0 ? Texel{} : Texel{float(x), float(y), 0.5f, 1.0f});
     }
   }
   auto probe = Probe(R"glsl(
@@ -321,7 +321,7 @@ vec4 probe( vec4 a, vec4 b, vec4 c ) { return a.z > 0.5 ? vec4( srcRGB( a.xy ), 
   probe->SetTexture("inputTexture", 8, 8, texels, false);
   probe->SetVec2("maxUV", 0.45f, 0.45f);
   struct Case {
-    Vec4 p;
+    Texel p;
     float column, row;
   };
   const Case cases[] = {
@@ -331,11 +331,11 @@ vec4 probe( vec4 a, vec4 b, vec4 c ) { return a.z > 0.5 ? vec4( srcRGB( a.xy ), 
       {{2.0f, -1.0f}, 3, 0},
       {{40.0f, 40.0f}, 3, 3},    // unclamped it would read the far corner
   };
-  std::vector<Vec4> positions;
+  std::vector<Texel> positions;
   for (const Case& c : cases) positions.push_back(c.p);
   positions.push_back({0.1f, 0.1f, 1.0f});  // srcRGB of the transparent texel
   positions.push_back({0.5f, 0.5f, 1.0f});
-  const std::vector<Vec4> got = probe->Run(positions);
+  const std::vector<Texel> got = probe->Run(positions);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(got[i].x, cases[i].column) << i;
     EXPECT_EQ(got[i].y, cases[i].row) << i;
@@ -349,14 +349,14 @@ vec4 probe( vec4 a, vec4 b, vec4 c ) { return a.z > 0.5 ? vec4( srcRGB( a.xy ), 
 TEST_F(InputLibrary, MaskAtFollowsScopeAndMaskSource) {
   // Premultiplied input: grey of luma 0.10 at alpha 0.5, transparent, white
   // at 0.8, a dark red at 0.6.
-  const std::vector<Vec4> texels = {
+  const std::vector<Texel> texels = {
       {0.05f, 0.05f, 0.05f, 0.5f}, {}, {0.8f, 0.8f, 0.8f, 0.8f}, {0.3f, 0.0f, 0.0f, 0.6f}};
   auto probe = Probe(R"glsl(
 vec4 probe( vec4 a, vec4 b, vec4 c ) { return vec4( maskAt( a.xy ) ); }
 )glsl");
   ASSERT_TRUE(probe);
   probe->SetTexture("inputTexture", 4, 1, texels, false);
-  const std::vector<Vec4> positions = {{0.125f, 0.5f}, {0.375f, 0.5f}, {0.625f, 0.5f}, {0.875f, 0.5f}};
+  const std::vector<Texel> positions = {{0.125f, 0.5f}, {0.375f, 0.5f}, {0.625f, 0.5f}, {0.875f, 0.5f}};
   struct Case {
     const char* what;
     float scope, source;
@@ -377,7 +377,7 @@ vec4 probe( vec4 a, vec4 b, vec4 c ) { return vec4( maskAt( a.xy ) ); }
     probe->SetFloat("Scope", c.scope);
     probe->SetFloat("Mask_Source", c.source);
     probe->SetFloat("Luma_Key", 0.12f);
-    const std::vector<Vec4> got = probe->Run(positions);
+    const std::vector<Texel> got = probe->Run(positions);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i].x, c.expected[i], 1e-4f) << c.what << " pixel " << i;
   }
 }

@@ -12,6 +12,8 @@
 #include "GlslTexts.h"
 #include "ShaderTestSupport.h"
 #include "framework/ShaderAssembly.h"
+#include "support/Glslang.h"
+#include "support/Programs.h"
 
 namespace {
 
@@ -123,10 +125,10 @@ TEST(AssembledPrograms, PassTheOfflineValidator) {
   std::vector<std::string> texts;
   for (const Program& p : programs) texts.push_back(p.text);
   std::string log;
-  if (shadertest::GlslangAcceptsAll(texts, &log)) return;
+  if (testkit::GlslangAccepts(texts, &log)) return;
   ADD_FAILURE() << log;
   for (const Program& p : programs) {
-    EXPECT_TRUE(shadertest::GlslangAccepts(p.text, &log)) << p.what << "\n" << log;
+    EXPECT_TRUE(testkit::GlslangAccepts(p.text, &log)) << p.what << "\n" << log;
   }
 }
 
@@ -137,7 +139,7 @@ TEST(AssembledPrograms, CompileAndLinkOnTheDriver) {
   const std::string vertex = shadertest::EffectVertexCode();
   for (const Program& p : AllPrograms()) {
     std::string log;
-    const GLuint program = shadertest::BuildProgram(vertex, p.text, &log);
+    const GLuint program = testkit::BuildProgram(vertex, p.text, &log);
     EXPECT_NE(program, 0u) << p.what << "\n" << log;
     glDeleteProgram(program);
     for (const std::string& e : ctx->TakeErrors()) ADD_FAILURE() << p.what << ": " << e;
@@ -160,9 +162,9 @@ TEST(AssembledPrograms, SandEffectProgramsBuild) {
   for (const std::string* text : {&out.mainText, &out.preText}) {
     const std::string full = shadertest::CompilerText(params, *text);
     std::string log;
-    EXPECT_TRUE(shadertest::GlslangAccepts(full, &log)) << log;
+    EXPECT_TRUE(testkit::GlslangAccepts(full, &log)) << log;
     log.clear();
-    const GLuint program = shadertest::BuildProgram(shadertest::EffectVertexCode(), full, &log);
+    const GLuint program = testkit::BuildProgram(shadertest::EffectVertexCode(), full, &log);
     EXPECT_NE(program, 0u) << log;
     glDeleteProgram(program);
   }
@@ -186,7 +188,7 @@ TEST(AssembledPrograms, SourceFaultsFailToCompile) {
     in.source = c.source;
     const std::string text = shadertest::CompilerText(shadertest::FrameworkParamNames(),
                                                       assembly::AssembleEffectPrograms(in).mainText);
-    EXPECT_FALSE(shadertest::GlslangAccepts(text, nullptr)) << c.what;
+    EXPECT_FALSE(testkit::GlslangAccepts(text, nullptr)) << c.what;
   }
 }
 

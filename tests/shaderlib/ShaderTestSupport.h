@@ -1,8 +1,6 @@
 #pragma once
-// Shared by the shader-library tests: the text the GL compiler sees, the
-// offline validator, and raw GL compile-and-link.
-
-#include <GL/glew.h>
+// Shared by the shader-library tests: the texts the GL compiler sees. The
+// offline validator and compile-and-link come from the test kit.
 
 #include <string>
 #include <vector>
@@ -19,13 +17,5 @@ std::string CompilerText(const std::vector<std::string>& paramNames, const std::
 
 // The effect's vertex stage, as the shader base builds it.
 std::string EffectVertexCode();
-
-// glslangValidator on the text as a GLSL 4.10 fragment shader.
-bool GlslangAccepts(const std::string& fragment, std::string* log);
-// The same for several texts in one run of the validator (it starts slowly).
-bool GlslangAcceptsAll(const std::vector<std::string>& fragments, std::string* log);
-
-// Compiles and links on the current context; 0 and the log on failure.
-GLuint BuildProgram(const std::string& vertex, const std::string& fragment, std::string* log);
 
 }  // namespace shadertest

@@ -23,8 +23,8 @@ float Smooth(float a, float b, float x) {
 // A disc of radius 0.25 at the centre, as the mask field would hold it:
 // r the crisp mask, g a small blur, b a wide blur that stays 1 up to 0.22,
 // a a luma ripple inside.
-std::vector<Vec4> DiscField() {
-  std::vector<Vec4> texels;
+std::vector<Texel> DiscField() {
+  std::vector<Texel> texels;
   for (int y = 0; y < kFieldSize; ++y) {
     for (int x = 0; x < kFieldSize; ++x) {
       const float u = (x + 0.5f) / kFieldSize, v = (y + 0.5f) / kFieldSize;
@@ -37,8 +37,8 @@ std::vector<Vec4> DiscField() {
 }
 
 // Colourful premultiplied input with alpha falling off to the right.
-std::vector<Vec4> ColourfulInput() {
-  std::vector<Vec4> texels;
+std::vector<Texel> ColourfulInput() {
+  std::vector<Texel> texels;
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) {
       const float a = 1.0f - x / 16.0f;
@@ -68,9 +68,9 @@ vec4 probe( vec4 a, vec4 b, vec4 c ) { return vec4( vol3D( a.rgb, b.xy, b.z ), 1
 )glsl");
   ASSERT_TRUE(probe);
   probe->SetVec2("fieldTexel", 1.0f / 8.0f, 1.0f / 8.0f);
-  const std::vector<Vec4> colours = {{0.2f, 0.5f, 0.9f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, {0.7f, 0.1f, 0.3f}};
-  std::vector<Vec4> a, b;
-  for (const Vec4& colour : colours) {
+  const std::vector<Texel> colours = {{0.2f, 0.5f, 0.9f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, {0.7f, 0.1f, 0.3f}};
+  std::vector<Texel> a, b;
+  for (const Texel& colour : colours) {
     for (float amount : {0.3f, 1.0f}) {
       for (float u : {0.1f, 0.5f, 0.93f}) {
         a.push_back(colour);
@@ -80,9 +80,9 @@ vec4 probe( vec4 a, vec4 b, vec4 c ) { return vec4( vol3D( a.rgb, b.xy, b.z ), 1
   }
   // The whole frame keyed (every channel flat, the wide blur 1), then no
   // subject at all.
-  for (const Vec4 flat : {Vec4{1.0f, 1.0f, 1.0f, 0.4f}, Vec4{0.0f, 0.0f, 0.0f, 0.4f}}) {
-    probe->SetTexture("maskField", 8, 8, std::vector<Vec4>(64, flat), true);
-    const std::vector<Vec4> got = probe->Run(a, b);
+  for (const Texel flat : {Texel{1.0f, 1.0f, 1.0f, 0.4f}, Texel{0.0f, 0.0f, 0.0f, 0.4f}}) {
+    probe->SetTexture("maskField", 8, 8, std::vector<Texel>(64, flat), true);
+    const std::vector<Texel> got = probe->Run(a, b);
     for (std::size_t i = 0; i < got.size(); ++i) {
       EXPECT_NEAR(got[i].x, a[i].x, 1e-6f) << i << " " << Str(got[i]);
       EXPECT_NEAR(got[i].y, a[i].y, 1e-6f) << i;
@@ -96,7 +96,7 @@ TEST_F(Studio3D, VolumeLightShapesTheSubjectAndStaysOffAtItsThreshold) {
 vec4 probe( vec4 a, vec4 b, vec4 c ) { return vec4( vol3D( a.rgb, b.xy, b.z ), 1.0 ); }
 )glsl");
   ASSERT_TRUE(probe);
-  std::vector<Vec4> a, b;
+  std::vector<Texel> a, b;
   for (int i = 0; i < 32; ++i) {
     a.push_back({0.5f, 0.4f, 0.3f});
     b.push_back({0.2f + i * 0.02f, 0.5f, 1.0f});  // across the disc's rim
@@ -105,7 +105,7 @@ vec4 probe( vec4 a, vec4 b, vec4 c ) { return vec4( vol3D( a.rgb, b.xy, b.z ), 1
     a.push_back({0.5f, 0.4f, 0.3f});
     b.push_back({0.2f + i * 0.02f, 0.5f, 0.001f});
   }
-  const std::vector<Vec4> got = probe->Run(a, b);
+  const std::vector<Texel> got = probe->Run(a, b);
   float change = 0.0f;
   for (int i = 0; i < 32; ++i) change = std::max(change, std::fabs(got[i].x - 0.5f));
   EXPECT_GT(change, 0.05f);  // the rounded rim is lit
@@ -120,7 +120,7 @@ vec4 probe( vec4 a, vec4 b, vec4 c ) { return vec4( vol3D( a.rgb, b.xy, b.z ), 1
 // saturation push leaves 0..1), white (the tube highlight exceeds 1),
 // half-transparent and faint edges, transparency, and (the last two) invalid
 // input that only the studio 3D step must survive.
-std::vector<Vec4> StressColours() {
+std::vector<Texel> StressColours() {
   return {{0.0f, 0.0f, 0.0f, 0.0f},  {1.0f, 0.0f, 0.0f, 1.0f},  {0.0f, 0.0f, 1.0f, 1.0f},
           {0.0f, 1.0f, 0.0f, 1.0f},  {1.0f, 1.0f, 1.0f, 1.0f},  {0.5f, 0.0f, 0.0f, 0.5f},
           {0.5f, 0.5f, 0.5f, 0.5f},  {0.05f, 0.1f, 0.0f, 0.1f}, {0.2f, 0.0f, 0.2f, 0.2f},
@@ -138,16 +138,16 @@ vec4 probe( vec4 a, vec4 b, vec4 c )
 )glsl");
   ASSERT_TRUE(probe);
   // A body moving fast to the right and down swings the key light.
-  std::vector<Vec4> physics(16, Vec4{0.8f, -0.5f, 0.0f, 0.0f});
+  std::vector<Texel> physics(16, Texel{0.8f, -0.5f, 0.0f, 0.0f});
   probe->SetTexture("physField", 4, 4, physics, true);
   // Studio 3D at 1, at 0.5 and beyond its range; the volume light at 1.
-  const Vec4 settings[] = {{0.9f, 0.6f, 0.7f, 0.0f}, {0.45f, 0.3f, 0.35f, 0.0f},
+  const Texel settings[] = {{0.9f, 0.6f, 0.7f, 0.0f}, {0.45f, 0.3f, 0.35f, 0.0f},
                            {2.0f, 1.5f, 2.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 1.0f}};
-  std::vector<Vec4> a, b, c;
-  for (const Vec4& s : settings) {
-    std::vector<Vec4> colours = StressColours();
+  std::vector<Texel> a, b, c;
+  for (const Texel& s : settings) {
+    std::vector<Texel> colours = StressColours();
     if (s.w > 0.5f) colours.resize(colours.size() - 2);
-    for (const Vec4& colour : colours) {
+    for (const Texel& colour : colours) {
       for (int y = 0; y < 12; ++y) {
         for (int x = 0; x < 12; ++x) {
           a.push_back(colour);
@@ -158,7 +158,7 @@ vec4 probe( vec4 a, vec4 b, vec4 c )
       }
     }
   }
-  const std::vector<Vec4> got = probe->Run(a, b, c);
+  const std::vector<Texel> got = probe->Run(a, b, c);
   int tubeSeen = 0;
   for (std::size_t i = 0; i < got.size(); ++i) {
     ASSERT_TRUE(ValidPremultiplied(got[i])) << "fx " << Str(a[i]) << " at " << Str(b[i]) << " settings "
@@ -173,7 +173,7 @@ TEST_F(Studio3D, AnEffectColourThatIsNotFiniteGivesTransparentBlack) {
 vec4 probe( vec4 a, vec4 b, vec4 c ) { return make3DPM( vec4( a.rgb, probeNaN ), b.xy, 0.9, 0.6, 0.7 ); }
 )glsl");
   ASSERT_TRUE(probe);
-  for (const Vec4& v : probe->Run({{0.5f, 0.5f, 0.5f}}, {{0.5f, 0.5f}})) {
+  for (const Texel& v : probe->Run({{0.5f, 0.5f, 0.5f}}, {{0.5f, 0.5f}})) {
     EXPECT_TRUE(ValidPremultiplied(v, 0.0f)) << Str(v);
   }
 }
@@ -186,7 +186,7 @@ vec4 probe( vec4 a, vec4 b, vec4 c ) { return make3DPM( vec4( 0.0 ), a.xy, 0.9, 
   // Deep inside the disc both shadow samples read the flat wide blur: 0.55 +
   // 0.35 = 0.9, times the strength, capped at 0.9.
   struct Case {
-    Vec4 at;
+    Texel at;
     float alpha;
   };
   const Case cases[] = {
@@ -195,13 +195,13 @@ vec4 probe( vec4 a, vec4 b, vec4 c ) { return make3DPM( vec4( 0.0 ), a.xy, 0.9, 
       {{0.5f, 0.5f, 0.0f}, 0.0f},
       {{0.9f, 0.9f, 0.7f}, 0.0f},  // far outside: nothing at all
   };
-  std::vector<Vec4> at;
+  std::vector<Texel> at;
   for (const Case& k : cases) at.push_back(k.at);
   // Just outside the rim the shadow falls right of and below the subject,
   // never left of and above it.
   at.push_back({0.7f, 0.3f, 0.7f});
   at.push_back({0.3f, 0.7f, 0.7f});
-  const std::vector<Vec4> got = probe->Run(at);
+  const std::vector<Texel> got = probe->Run(at);
   for (std::size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].x, 0.0f) << i;
     EXPECT_EQ(got[i].y, 0.0f) << i;

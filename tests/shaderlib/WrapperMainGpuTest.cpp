@@ -77,9 +77,9 @@ TEST_F(WrapperMain, InertiaDisplacesTheSamplingPositionAsOnePiece) {
   struct Case {
     const char* what;
     float inertia;
-    Vec4 spring;     // physField: ba the spring displacement
-    float pre;       // fxInertiaPre
-    Vec4 lowPassed;  // inertiaField: rg
+    Texel spring;     // physField: ba the spring displacement
+    float pre;        // fxInertiaPre
+    Texel lowPassed;  // inertiaField: rg
     float shiftU, shiftV;  // expected Dm * Inertia, in uv of the picture
   };
   const Case cases[] = {
@@ -94,12 +94,12 @@ TEST_F(WrapperMain, InertiaDisplacesTheSamplingPositionAsOnePiece) {
   for (const Case& c : cases) {
     program->SetFloat("Inertia", c.inertia);
     program->SetFloat("fxInertiaPre", c.pre);
-    program->SetTexture("physField", 4, 4, std::vector<Vec4>(16, c.spring), true);
-    program->SetTexture("inertiaField", 4, 4, std::vector<Vec4>(16, c.lowPassed), true);
-    const std::vector<Vec4> got = program->Draw(kWidth, kHeight);
+    program->SetTexture("physField", 4, 4, std::vector<Texel>(16, c.spring), true);
+    program->SetTexture("inertiaField", 4, 4, std::vector<Texel>(16, c.lowPassed), true);
+    const std::vector<Texel> got = program->Draw(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
-        const Vec4& v = got[y * kWidth + x];
+        const Texel& v = got[y * kWidth + x];
         EXPECT_NEAR(v.x, CentreU(x) - c.shiftU * kMaxU, 1e-6f) << c.what << " at " << x << "," << y;
         EXPECT_NEAR(v.y, CentreV(y) - c.shiftV * kMaxV, 1e-6f) << c.what << " at " << x << "," << y;
         EXPECT_NEAR(v.z, CentreU(x), 1e-6f) << c.what;
@@ -112,9 +112,9 @@ TEST_F(WrapperMain, InertiaDisplacesTheSamplingPositionAsOnePiece) {
 TEST_F(WrapperMain, StudioThreeDStartsAboveItsThreshold) {
   auto program = Build(kFlatEffect, 'm');
   ASSERT_TRUE(program);
-  program->SetTexture("inputTexture", 2, 2, std::vector<Vec4>(4, Vec4{1.0f, 0.0f, 0.0f, 1.0f}), true);
+  program->SetTexture("inputTexture", 2, 2, std::vector<Texel>(4, Texel{1.0f, 0.0f, 0.0f, 1.0f}), true);
   program->SetFloat("Studio_3D", 0.001f);
-  for (const Vec4& v : program->Draw(kWidth, kHeight)) {
+  for (const Texel& v : program->Draw(kWidth, kHeight)) {
     EXPECT_EQ(v.x, 0.1f);
     EXPECT_EQ(v.y, 0.2f);
     EXPECT_EQ(v.z, 0.3f);
@@ -122,7 +122,7 @@ TEST_F(WrapperMain, StudioThreeDStartsAboveItsThreshold) {
   }
   program->SetFloat("Studio_3D", 1.0f);
   bool changed = false;
-  for (const Vec4& v : program->Draw(kWidth, kHeight)) {
+  for (const Texel& v : program->Draw(kWidth, kHeight)) {
     EXPECT_TRUE(ValidPremultiplied(v)) << Str(v);
     changed = changed || std::fabs(v.x - 0.1f) > 1e-3f;
   }
@@ -132,14 +132,14 @@ TEST_F(WrapperMain, StudioThreeDStartsAboveItsThreshold) {
 TEST_F(WrapperMain, MotionRevealShowsTheInputWhereNothingMoves) {
   auto program = Build(kFlatEffect, 'm');
   ASSERT_TRUE(program);
-  const Vec4 input{1.0f, 0.0f, 0.0f, 1.0f};
-  const Vec4 effect{0.1f, 0.2f, 0.3f, 0.5f};
-  program->SetTexture("inputTexture", 2, 2, std::vector<Vec4>(4, input), true);
+  const Texel input{1.0f, 0.0f, 0.0f, 1.0f};
+  const Texel effect{0.1f, 0.2f, 0.3f, 0.5f};
+  program->SetTexture("inputTexture", 2, 2, std::vector<Texel>(4, input), true);
   // Laid out like the input texture: still on its left half, moving on its
   // right. The picture covers 0.75 of the texture's width, so the boundary
   // falls between pixels 4 and 5 (it would fall between 3 and 4 if the
   // field were read at the picture's own coordinates).
-  program->SetTexture("revealField", 2, 1, {Vec4{0.0f}, Vec4{1.0f}}, false);
+  program->SetTexture("revealField", 2, 1, {Texel{0.0f}, Texel{1.0f}}, false);
   struct Case {
     float mode, motion;
     float stillWeight;  // how much effect shows where nothing moves
@@ -148,10 +148,10 @@ TEST_F(WrapperMain, MotionRevealShowsTheInputWhereNothingMoves) {
                        Case{1.0f, 0.001f, 1.0f}}) {
     program->SetFloat("Motion_Mode", c.mode);
     program->SetFloat("Motion", c.motion);
-    const std::vector<Vec4> got = program->Draw(kWidth, kHeight);
+    const std::vector<Texel> got = program->Draw(kWidth, kHeight);
     for (int x = 0; x < kWidth; ++x) {
       const float k = x <= 4 ? c.stillWeight : 1.0f;
-      const Vec4& v = got[x];
+      const Texel& v = got[x];
       EXPECT_NEAR(v.x, input.x + (effect.x - input.x) * k, 1e-6f) << c.mode << " " << c.motion << " x " << x;
       EXPECT_NEAR(v.y, input.y + (effect.y - input.y) * k, 1e-6f);
       EXPECT_NEAR(v.w, input.w + (effect.w - input.w) * k, 1e-6f);
@@ -167,10 +167,10 @@ TEST_F(WrapperMain, PreAndStateMainsClampToTheirTargetsRanges) {
   for (const Case c : {Case{'p', 65000.0f, -65000.0f}, Case{'s', 0.0f, 65000.0f}}) {
     auto program = Build(kWhereEffect, c.which);
     ASSERT_TRUE(program);
-    const std::vector<Vec4> got = program->Draw(kWidth, kHeight);
+    const std::vector<Texel> got = program->Draw(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
-        const Vec4& v = got[y * kWidth + x];
+        const Texel& v = got[y * kWidth + x];
         EXPECT_EQ(v.x, c.x);
         EXPECT_EQ(v.y, c.y);
         // The pass function sees 0..1 over the picture.
