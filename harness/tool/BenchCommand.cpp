@@ -86,8 +86,9 @@ class CaseProgress {
     std::fflush(stderr);
   }
   void Finish(double seconds) {
-    std::fprintf(stderr, "%sbench %s: done in %.1f s\n", terminal_ ? "\r" : "",
-                 harness::bench::SizeText(size_).c_str(), seconds);
+    // Padded so that it covers the longer progress line it replaces.
+    std::fprintf(stderr, "%sbench %s: done in %.1f s%s\n", terminal_ ? "\r" : "",
+                 harness::bench::SizeText(size_).c_str(), seconds, terminal_ ? "          " : "");
   }
 
  private:
