@@ -43,7 +43,7 @@ TEST(DebrisAllocation, ARunningStageAllocatesNothingPerFrame) {
   for (int f = 0; f < 3; ++f) ASSERT_TRUE(rig->Frame());
 
   const DebrisInputs in = rig->Inputs();
-  glBindFramebuffer(GL_FRAMEBUFFER, rig->Host().fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, rig->Host().FramebufferName());
   gAllocations = 0;
   gCounting = true;
   for (int f = 0; f < 3; ++f) {

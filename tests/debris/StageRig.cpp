@@ -1,6 +1,6 @@
 #include "debris/StageRig.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 namespace debris_test {
@@ -8,16 +8,12 @@ namespace debris_test {
 std::unique_ptr<StageRig> StageRig::Create(std::string* why, int hostW, int hostH,
                                            const DebrisProgramTexts& texts) {
   std::unique_ptr<StageRig> rig(new StageRig());
-  rig->ctx_ = harness::GlContext::Create(why);
-  if (!rig->ctx_) return nullptr;
-  if (!rig->quad_.InitQuad(false)) {
-    if (why) *why = "no quad";
-    return nullptr;
-  }
+  rig->gl_ = testkit::GlRig::Create(why);
+  if (!rig->gl_) return nullptr;
   rig->stage_ = std::make_unique<DebrisStage>(texts);
-  rig->field_.Create(64, 36, GL_RGBA32F);
-  rig->phys_.Create(64, 36, GL_RGBA32F);
-  rig->host_.Create(hostW, hostH, GL_RGBA32F);
+  rig->field_ = rig->gl_->Target(64, 36);
+  rig->phys_ = rig->gl_->Target(64, 36);
+  rig->host_ = rig->gl_->Target(hostW, hostH);
   rig->SetField(Constant({0, 0, 0, 1}));
   rig->SetPhysics(Constant({0, 0, 0, 1}));
   rig->SetSource(Constant({0, 0, 0, 0}));
@@ -27,96 +23,59 @@ std::unique_ptr<StageRig> StageRig::Create(std::string* why, int hostW, int host
 }
 
 StageRig::~StageRig() {
-  if (!ctx_) return;
   if (stage_) stage_->Release();
-  quad_.FreeQuad();
-  field_.Free();
-  phys_.Free();
-  host_.Free();
 }
 
 DebrisInputs StageRig::Inputs() const {
   DebrisInputs in;
-  in.fieldTexture = field_.tex;
-  in.physicsTexture = phys_.tex;
+  in.fieldTexture = field_.TextureName();
+  in.physicsTexture = phys_.TextureName();
   in.motionTexture = 0;
   in.dt = dt;
   in.viewportX = 0;
   in.viewportY = 0;
-  in.viewportWidth = host_.w;
-  in.viewportHeight = host_.h;
+  in.viewportWidth = HostW();
+  in.viewportHeight = HostH();
   return in;
 }
 
-void StageRig::FillSource() {
-  const RenderTarget* src = stage_->SourceTarget();
-  const int w = static_cast<int>(src->Width()), h = static_cast<int>(src->Height());
-  std::vector<V4> texels(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      texels[static_cast<size_t>(y) * w + x] = source_((x + 0.5f) / w, (y + 0.5f) / h);
-  glBindTexture(GL_TEXTURE_2D, src->TextureName());
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_FLOAT, texels.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
-}
+void StageRig::FillSource() { Fill(*stage_->SourceTarget(), source_); }
 
 bool StageRig::Frame() {
   if (!stage_->BeginFrame(params, autoMaterial, renderW, renderH)) return false;
   FillSource();
-  glBindFramebuffer(GL_FRAMEBUFFER, host_.fbo);
-  stage_->Run(Inputs(), quad_);
+  glBindFramebuffer(GL_FRAMEBUFFER, host_.FramebufferName());
+  stage_->Run(Inputs(), Quad());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return true;
 }
 
-V4 StageRig::OutputAt(float u, float v) const {
-  std::vector<V4> px = host_.Read();
-  int x = std::min(host_.w - 1, std::max(0, static_cast<int>(u * host_.w)));
-  int y = std::min(host_.h - 1, std::max(0, static_cast<int>(v * host_.h)));
-  return px[static_cast<size_t>(y) * host_.w + x];
+Texel StageRig::OutputAt(float u, float v) const {
+  std::vector<Texel> px = Output();
+  int x = std::min(HostW() - 1, std::max(0, static_cast<int>(u * HostW())));
+  int y = std::min(HostH() - 1, std::max(0, static_cast<int>(v * HostH())));
+  return px[static_cast<size_t>(y) * HostW() + x];
 }
 
-State StageRig::ReadState() const {
-  State s{};
-  std::vector<V4> t[4];
+StateTargets StageRig::Current() const {
+  const DebrisResources& res = stage_->Resources();
   const int cur = stage_->CurrentCopy();
-  for (int k = 0; k < 4; ++k) {
-    t[k].resize(kPieces);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, stage_->Resources().State(cur, k).FramebufferName());
-    glReadPixels(0, 0, kPieces, 1, GL_RGBA, GL_FLOAT, t[k].data());
-  }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  for (int i = 0; i < kPieces; ++i) s[i] = Piece{t[0][i], t[1][i], t[2][i], t[3][i]};
-  return s;
+  return {&res.State(cur, 0), &res.State(cur, 1), &res.State(cur, 2), &res.State(cur, 3)};
 }
 
-void StageRig::WriteState(const State& s) {
-  const int cur = stage_->CurrentCopy();
-  for (int k = 0; k < 4; ++k) {
-    std::vector<V4> t(kPieces);
-    for (int i = 0; i < kPieces; ++i) t[i] = k == 0 ? s[i].s0 : k == 1 ? s[i].s1 : k == 2 ? s[i].s2 : s[i].s3;
-    glBindTexture(GL_TEXTURE_2D, stage_->Resources().State(cur, k).TextureName());
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPieces, 1, GL_RGBA, GL_FLOAT, t.data());
-  }
-  glBindTexture(GL_TEXTURE_2D, 0);
+State StageRig::ReadState() const { return ReadPieces(Current()); }
+
+void StageRig::WriteState(const State& s) { WritePieces(Current(), s); }
+
+std::vector<Texel> StageRig::ReadAtlas(int copy) const {
+  return testkit::Read(stage_->Resources().Atlas(copy));
 }
 
-std::vector<V4> StageRig::ReadAtlas(int copy) const {
-  std::vector<V4> px(static_cast<size_t>(debris::kAtlasWidth) * debris::kAtlasHeight);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, stage_->Resources().Atlas(copy).FramebufferName());
-  glReadPixels(0, 0, debris::kAtlasWidth, debris::kAtlasHeight, GL_RGBA, GL_FLOAT, px.data());
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  return px;
-}
-
-std::string FirstInvalidPixel(const std::vector<V4>& px, int w) {
+std::string FirstInvalidPixel(const std::vector<Texel>& px, int w) {
   const float tol = 1e-5f;
   for (size_t i = 0; i < px.size(); ++i) {
-    const V4& p = px[i];
-    bool finite = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(p.w);
-    bool ok = finite && p.w >= -tol && p.w <= 1 + tol && p.x >= -tol && p.y >= -tol &&
-              p.z >= -tol && p.x <= p.w + tol && p.y <= p.w + tol && p.z <= p.w + tol;
-    if (!ok) {
+    const Texel& p = px[i];
+    if (!testkit::ValidPremultiplied(p, tol, tol)) {
       char buf[160];
       std::snprintf(buf, sizeof buf, "pixel (%d, %d) = (%g, %g, %g, %g)", int(i % w), int(i / w),
                     p.x, p.y, p.z, p.w);

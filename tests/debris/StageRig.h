@@ -9,9 +9,9 @@
 
 #include "GlContext.h"
 #include "debris/DebrisStage.h"
-#include "debris/GlKit.h"
 #include "debris/UpdateRig.h"
 #include "glbase/ScreenQuad.h"
+#include "support/GlRig.h"
 
 namespace debris_test {
 
@@ -36,36 +36,36 @@ class StageRig {
   // target over its whole size. False when BeginFrame said no.
   bool Frame();
 
-  std::vector<V4> Output() const { return host_.Read(); }
-  V4 OutputAt(float u, float v) const;
-  V4 SourceAt(float u, float v) const { return source_(u, v); }
-  int HostW() const { return host_.w; }
-  int HostH() const { return host_.h; }
+  std::vector<Texel> Output() const { return testkit::Read(host_); }
+  Texel OutputAt(float u, float v) const;
+  Texel SourceAt(float u, float v) const { return source_(u, v); }
+  int HostW() const { return static_cast<int>(host_.Width()); }
+  int HostH() const { return static_cast<int>(host_.Height()); }
 
   // The current state copy, and writing it (the stage must have run once
   // or have its set created).
   State ReadState() const;
   void WriteState(const State& s);
-  std::vector<V4> ReadAtlas(int copy) const;
+  std::vector<Texel> ReadAtlas(int copy) const;
 
   DebrisStage& Stage() { return *stage_; }
-  ScreenQuad& Quad() { return quad_; }
-  const Target& Host() const { return host_; }
-  harness::GlContext& Context() { return *ctx_; }
+  ScreenQuad& Quad() { return gl_->Quad(); }
+  const RenderTarget& Host() const { return host_; }
+  harness::GlContext& Context() { return gl_->Context(); }
   DebrisInputs Inputs() const;
   void FillSource();
 
  private:
   StageRig() = default;
-  std::unique_ptr<harness::GlContext> ctx_;
+  StateTargets Current() const;
+  std::unique_ptr<testkit::GlRig> gl_;
   std::unique_ptr<DebrisStage> stage_;
-  ScreenQuad quad_;
-  Target field_, phys_, host_;
+  RenderTarget field_, phys_, host_;
   Picture source_;
 };
 
 // All pixels finite, alpha in [0, 1] and colour in [0, alpha] (with a
 // small tolerance); returns a description of the first offender.
-std::string FirstInvalidPixel(const std::vector<V4>& px, int w);
+std::string FirstInvalidPixel(const std::vector<Texel>& px, int w);
 
 }  // namespace debris_test

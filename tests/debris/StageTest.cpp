@@ -16,13 +16,13 @@ namespace {
 const float kDt = 1.0f / 60.0f;
 
 // A subject disc, opaque inside, with a colour gradient; premultiplied.
-V4 DiscPicture(float u, float v) {
+Texel DiscPicture(float u, float v) {
   float d = std::hypot(u - 0.5f, v - 0.5f);
   if (d >= 0.25f) return {0, 0, 0, 0};
   return {u, v, 0.5f, 1.0f};
 }
 
-V4 Opaque(float, float) { return {0.1f, 0.2f, 0.6f, 1.0f}; }
+Texel Opaque(float, float) { return {0.1f, 0.2f, 0.6f, 1.0f}; }
 
 class DebrisStageTest : public ::testing::Test {
  protected:
@@ -114,8 +114,8 @@ TEST_F(DebrisStageTest, ResourcesAreOneClearedSetAndFollowTheRenderSize) {
     names[copy * 5 + 4] = res.Atlas(copy).TextureName();
   }
   for (const Piece& p : rig->ReadState())
-    for (const V4& t : {p.s0, p.s1, p.s2, p.s3}) EXPECT_EQ(t.x + t.y + t.z + t.w, 0.0f);
-  for (const V4& t : rig->ReadAtlas(0)) ASSERT_EQ(t.w, 0.0f);
+    for (const Texel& t : {p.s0, p.s1, p.s2, p.s3}) EXPECT_EQ(t.x + t.y + t.z + t.w, 0.0f);
+  for (const Texel& t : rig->ReadAtlas(0)) ASSERT_EQ(t.w, 0.0f);
 
   // Another render size: only the source target follows.
   ASSERT_TRUE(stage.BeginFrame(rig->params, 8, 32, 20));
@@ -170,7 +170,7 @@ TEST_F(DebrisStageTest, RunLeavesTheGlStateAsItFoundIt) {
   MovingSubject();
   ASSERT_TRUE(rig->Stage().BeginFrame(rig->params, 8, 40, 24));
   rig->FillSource();
-  glBindFramebuffer(GL_FRAMEBUFFER, rig->Host().fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, rig->Host().FramebufferName());
   glActiveTexture(GL_TEXTURE0);
   DebrisInputs in = rig->Inputs();
   in.viewportX = 2;
@@ -187,8 +187,8 @@ TEST_F(DebrisStageTest, RunLeavesTheGlStateAsItFoundIt) {
   EXPECT_EQ(v[3], 30);
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-  EXPECT_EQ(static_cast<GLuint>(draw), rig->Host().fbo);
-  EXPECT_EQ(static_cast<GLuint>(read), rig->Host().fbo);
+  EXPECT_EQ(static_cast<GLuint>(draw), rig->Host().FramebufferName());
+  EXPECT_EQ(static_cast<GLuint>(read), rig->Host().FramebufferName());
   glGetIntegerv(GL_CURRENT_PROGRAM, &program);
   EXPECT_EQ(program, 0);
   glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
@@ -212,11 +212,11 @@ TEST_F(DebrisStageTest, WhereNoPieceReachesTheOutputIsThePicture) {
   rig->SetField(DiscField(0.5f, 0.5f, 0.25f));  // a still subject: no pieces
   rig->SetSource(DiscPicture);
   for (int f = 0; f < 3; ++f) ASSERT_TRUE(rig->Frame());
-  std::vector<V4> out = rig->Output();
+  std::vector<Texel> out = rig->Output();
   for (int y = 0; y < rig->HostH(); ++y)
     for (int x = 0; x < rig->HostW(); ++x) {
-      V4 want = rig->SourceAt((x + 0.5f) / rig->HostW(), (y + 0.5f) / rig->HostH());
-      const V4& got = out[static_cast<size_t>(y) * rig->HostW() + x];
+      Texel want = rig->SourceAt((x + 0.5f) / rig->HostW(), (y + 0.5f) / rig->HostH());
+      const Texel& got = out[static_cast<size_t>(y) * rig->HostW() + x];
       ASSERT_NEAR(got.x, want.x, 1.0f / 255 + 1e-4f) << x << "," << y;
       ASSERT_NEAR(got.y, want.y, 1.0f / 255 + 1e-4f) << x << "," << y;
       ASSERT_NEAR(got.w, want.w, 1e-4f) << x << "," << y;
@@ -229,9 +229,9 @@ TEST_F(DebrisStageTest, TheDrawScalesASmallerRenderUpToTheViewport) {
   rig->renderH = 18;
   ASSERT_TRUE(rig->Frame());
   EXPECT_EQ(rig->Stage().SourceTarget()->Width(), 32u);
-  std::vector<V4> out = rig->Output();
+  std::vector<Texel> out = rig->Output();
   ASSERT_EQ(out.size(), 64u * 36u);
-  for (const V4& p : out) {
+  for (const Texel& p : out) {
     ASSERT_NEAR(p.z, 0.6f, 1.0f / 255 + 1e-4f);
     ASSERT_NEAR(p.w, 1.0f, 1e-4f);
   }
@@ -242,21 +242,21 @@ TEST_F(DebrisStageTest, NewbornPiecesCarryTheirFragmentFromTheBirthFrame) {
   rig->params.amount = 1.0f;
   int checked = 0;
   for (int f = 0; f < 4 && checked == 0; ++f) {
-    std::vector<V4> before = rig->Stage().Resources().SetReady()
-                                 ? rig->ReadAtlas(rig->Stage().CurrentCopy())
-                                 : std::vector<V4>(384 * 256);
+    std::vector<Texel> before = rig->Stage().Resources().SetReady()
+                                    ? rig->ReadAtlas(rig->Stage().CurrentCopy())
+                                    : std::vector<Texel>(384 * 256);
     ASSERT_TRUE(rig->Frame());
     State s = rig->ReadState();
-    std::vector<V4> atlas = rig->ReadAtlas(rig->Stage().CurrentCopy());
+    std::vector<Texel> atlas = rig->ReadAtlas(rig->Stage().CurrentCopy());
     for (int i = 0; i < kPieces; ++i) {
       const int tx = (i % 12) * 32, ty = (i / 12) * 32;
-      auto texel = [&](const std::vector<V4>& a, int x, int y) {
+      auto texel = [&](const std::vector<Texel>& a, int x, int y) {
         return a[static_cast<size_t>(ty + y) * 384 + tx + x];
       };
       if (s[i].spawned() > 0.5f) {
         // The tile centre shows the picture at the birth point.
-        V4 want = DiscPicture(s[i].posX(), s[i].posY());
-        V4 got = texel(atlas, 16, 16);
+        Texel want = DiscPicture(s[i].posX(), s[i].posY());
+        Texel got = texel(atlas, 16, 16);
         // Skip births so close to the picture's edge that filtering blends in
         // the transparent outside.
         if (std::hypot(s[i].posX() - 0.5f, s[i].posY() - 0.5f) > 0.25f - 2.0f / 36.0f) continue;
@@ -306,7 +306,7 @@ TEST_F(DebrisStageTest, HostileParameterValuesStillGiveValidFrames) {
     for (int f = 0; f < 8; ++f) ASSERT_TRUE(rig->Frame());
     ASSERT_EQ(FirstInvalidPixel(rig->Output(), rig->HostW()), "");
     for (const Piece& p : rig->ReadState())
-      for (const V4& t : {p.s0, p.s1, p.s2, p.s3})
+      for (const Texel& t : {p.s0, p.s1, p.s2, p.s3})
         ASSERT_TRUE(std::isfinite(t.x + t.y + t.z + t.w));
   }
 }
@@ -320,7 +320,7 @@ TEST_F(DebrisStageTest, PiecesFlyingAtTheCameraCoverThePictureOthersHideBehindIt
   Place(s);
   ASSERT_TRUE(rig->Frame());
   auto differs = [&](std::pair<float, float> at) {
-    V4 o = rig->OutputAt(at.first, at.second), w = rig->SourceAt(at.first, at.second);
+    Texel o = rig->OutputAt(at.first, at.second), w = rig->SourceAt(at.first, at.second);
     return std::fabs(o.x - w.x) + std::fabs(o.y - w.y) + std::fabs(o.z - w.z) > 0.02f;
   };
   const auto plane = Projected(0.3f, 0.5f, 0.0f), near = Projected(0.7f, 0.5f, -0.5f),
@@ -346,8 +346,8 @@ TEST_F(DebrisStageTest, GlowIsSplitBetweenTheLayersLikeThePieces) {
   Place(s);
   ASSERT_TRUE(rig->Frame());
   const auto plane = Projected(0.3f, 0.5f, 0.0f), near = Projected(0.7f, 0.5f, -0.5f);
-  V4 behind = rig->OutputAt(plane.first, plane.second);
-  V4 front = rig->OutputAt(near.first, near.second);
+  Texel behind = rig->OutputAt(plane.first, plane.second);
+  Texel front = rig->OutputAt(near.first, near.second);
   EXPECT_NEAR(behind.z, 0.6f, 0.01f);
   EXPECT_GT(front.x, 0.1f + 0.2f) << "the star brightens the picture";
 }
@@ -362,7 +362,7 @@ TEST_F(DebrisStageTest, FloorShadowLiesInTheBottomBandBehindThePicture) {
   Place(s);
   ASSERT_TRUE(rig->Frame());
   const float off = 0.06f / aspect;  // beside the grain, in frame units
-  V4 band = rig->OutputAt(0.5f + off, 0.02f);
+  Texel band = rig->OutputAt(0.5f + off, 0.02f);
   EXPECT_GT(band.w, 0.03f);
   EXPECT_LT(band.x + band.y + band.z, 1e-6f) << "a shadow is black";
   EXPECT_LT(rig->OutputAt(0.5f + off, 0.11f).w, 1e-6f) << "nothing above the band";
@@ -370,7 +370,7 @@ TEST_F(DebrisStageTest, FloorShadowLiesInTheBottomBandBehindThePicture) {
 
   rig->SetSource(Opaque);
   ASSERT_TRUE(rig->Frame());
-  V4 covered = rig->OutputAt(0.5f + off, 0.02f);
+  Texel covered = rig->OutputAt(0.5f + off, 0.02f);
   EXPECT_NEAR(covered.z, 0.6f, 1.0f / 255 + 1e-4f) << "the picture covers the shadow";
 }
 

@@ -4,21 +4,29 @@
 // passes of one frame, and read-back of the whole piece state.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "GlContext.h"
 #include "debris/DebrisClock.h"
 #include "debris/DebrisMaterials.h"
-#include "debris/GlKit.h"
+#include "support/GlRig.h"
 
 namespace debris_test {
 
+using testkit::Texel;
+
 constexpr int kPieces = 96;
+
+// A picture as a function of the frame position (0..1 each way).
+using Picture = std::function<Texel(float u, float v)>;
+// Sets every texel of the target to the picture at the texel's centre.
+void Fill(const RenderTarget& target, const Picture& picture);
 
 // One piece, as the four state textures hold it.
 struct Piece {
-  V4 s0, s1, s2, s3;
+  Texel s0, s1, s2, s3;
   float posX() const { return s0.x; }
   float posY() const { return s0.y; }
   float velX() const { return s0.z; }
@@ -38,13 +46,18 @@ struct Piece {
 };
 using State = std::array<Piece, kPieces>;
 
+// The pieces in four state targets (s0..s3), and writing them back.
+using StateTargets = std::array<const RenderTarget*, 4>;
+State ReadPieces(const StateTargets& targets);
+void WritePieces(const StateTargets& targets, const State& s);
+
 // A living piece at rest at (x, y), middle-sized for the material.
 Piece LivePiece(float x, float y, const DebrisMaterial& m);
 
 // Disc-shaped subject of radius r around (cx, cy) in frame coordinates:
 // r mask, g soft, b wide (0.5 on the edge, rising inward, falling outside).
 Picture DiscField(float cx, float cy, float r);
-Picture Constant(V4 v);
+Picture Constant(Texel v);
 
 struct UpdateInputs {
   DebrisMaterial material = kDebrisMaterials[8];
@@ -61,7 +74,6 @@ class UpdateRig {
  public:
   // Null with a reason when no context or the program does not build.
   static std::unique_ptr<UpdateRig> Create(std::string* why);
-  ~UpdateRig();
 
   // Input pictures (each sampled at 64 x 64 texels).
   void SetPicture(const Picture& fx) { Fill(fx_, fx); }
@@ -77,16 +89,16 @@ class UpdateRig {
   void Write(const State& s);  // into the current copy
   void KillAll();              // every piece dead with zero state
 
-  harness::GlContext& Context() { return *ctx_; }
+  harness::GlContext& Context() { return gl_->Context(); }
   GLuint Program() const { return program_; }
 
  private:
   UpdateRig() = default;
-  std::unique_ptr<harness::GlContext> ctx_;
-  std::unique_ptr<Quad> quad_;
+  StateTargets Current() const;
+  std::unique_ptr<testkit::GlRig> gl_;
   GLuint program_ = 0;
-  Target fx_, field_, phys_, motion_;
-  Target state_[2][4];
+  RenderTarget fx_, field_, phys_, motion_;
+  RenderTarget state_[2][4];
   int current_ = 0;
   DebrisClock clock_;
 };

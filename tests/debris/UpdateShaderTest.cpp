@@ -6,6 +6,7 @@
 
 #include "GlslTexts.h"
 #include "debris/UpdateRig.h"
+#include "support/Glslang.h"
 
 namespace debris_test {
 namespace {
@@ -48,9 +49,10 @@ class DebrisUpdate : public ::testing::Test {
 };
 
 TEST(DebrisShaders, ValidateAsCoreFragmentShaders) {
-  EXPECT_EQ(ValidateFragment(glsl::debris_update, "update"), "");
-  EXPECT_EQ(ValidateFragment(glsl::debris_atlas, "atlas"), "");
-  EXPECT_EQ(ValidateFragment(glsl::debris_draw, "draw"), "");
+  std::string log;
+  EXPECT_TRUE(testkit::GlslangAccepts(glsl::debris_update, &log)) << "update\n" << log;
+  EXPECT_TRUE(testkit::GlslangAccepts(glsl::debris_atlas, &log)) << "atlas\n" << log;
+  EXPECT_TRUE(testkit::GlslangAccepts(glsl::debris_draw, &log)) << "draw\n" << log;
 }
 
 TEST_F(DebrisUpdate, ProgramDeclaresEveryUniformTheStageSends) {
@@ -109,7 +111,7 @@ TEST_F(DebrisUpdate, NoBirthWhereThePictureIsThin) {
   MovingDisc();
   rig->in.amount = 1.0f;
   // Opaque on the left half, alpha 0.5 on the right half.
-  rig->SetPicture([](float u, float) { return u < 0.5f ? V4{1, 1, 1, 1} : V4{.5f, .5f, .5f, .5f}; });
+  rig->SetPicture([](float u, float) { return u < 0.5f ? Texel{1, 1, 1, 1} : Texel{.5f, .5f, .5f, .5f}; });
   std::vector<Piece> born = Births(10);
   ASSERT_FALSE(born.empty());
   for (const Piece& p : born) EXPECT_LT(p.posX(), 0.5f + 1.0f / 64.0f);
@@ -424,7 +426,7 @@ TEST_F(DebrisUpdate, AllOutputsStayFiniteUnderExtremeInputs) {
   for (int f = 0; f < 20; ++f) {
     rig->Step();
     for (const Piece& p : rig->Read())
-      for (const V4& t : {p.s0, p.s1, p.s2, p.s3})
+      for (const Texel& t : {p.s0, p.s1, p.s2, p.s3})
         for (float v : {t.x, t.y, t.z, t.w}) ASSERT_TRUE(std::isfinite(v));
   }
 }
