@@ -18,6 +18,7 @@
 #include "GlContext.h"
 #include "diagnostics/Diagnostics.h"
 #include "platform/Platform.h"
+#include "support/Targets.h"
 
 namespace diagtest {
 
@@ -76,15 +77,14 @@ class DiagnosticsTest : public ::testing::Test {
     diagnostics::testing::ResetProcessState();
     passTimesWas_ = diagnostics::PassTimesOn();
     diagnostics::testing::SetPassTimesOn(false);
-    MakeTarget();
+    target_ = testkit::MakeTarget(16, 16, GL_RGBA8);
   }
 
   void TearDown() override {
     if (ctx_) {
       ctx_->MakeCurrent();
       diagnostics::testing::ResetProcessState();
-      if (fbo_) glDeleteFramebuffers(1, &fbo_);
-      if (tex_) glDeleteTextures(1, &tex_);
+      target_.FreeTarget();
       ctx_.reset();
     }
     diagnostics::testing::SetPassTimesOn(passTimesWas_);
@@ -107,13 +107,7 @@ class DiagnosticsTest : public ::testing::Test {
   void Touch(const fs::path& p) { std::ofstream(p, std::ios::binary) << ""; }
 
   // A little GPU work, standing in for a frame's passes.
-  void Work() {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glViewport(0, 0, 16, 16);
-    glClearColor(0.f, 0.f, 0.f, 0.f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
+  void Work() { testkit::Clear(target_, {0.f, 0.f, 0.f, 0.f}); }
 
   // One render call from begin to end on the fake clock, with every hook the
   // pipeline calls, and a flush as the host's presentation would do.
@@ -144,19 +138,7 @@ class DiagnosticsTest : public ::testing::Test {
   fs::path root_;
 
  private:
-  void MakeTarget() {
-    glGenTextures(1, &tex_);
-    glBindTexture(GL_TEXTURE_2D, tex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &fbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex_, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
-
-  GLuint tex_ = 0;
-  GLuint fbo_ = 0;
+  RenderTarget target_;  // 16 x 16 RGBA8
   bool passTimesWas_ = false;
 };
 

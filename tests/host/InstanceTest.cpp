@@ -11,6 +11,7 @@
 #include "GlContext.h"
 #include "host/FFGLPlugin.h"
 #include "host/PlugMain.h"
+#include "support/Targets.h"
 
 namespace {
 
@@ -23,18 +24,11 @@ TEST(Instance, LivesFromInstantiateThroughFramesToDeinstantiate) {
   auto ctx = harness::GlContext::Create(&why);
   ASSERT_TRUE(ctx) << why;
 
-  // Input: a small opaque texture; output: an offscreen framebuffer.
-  GLuint tex = 0, fbo = 0, out = 0;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glGenTextures(1, &out);
-  glBindTexture(GL_TEXTURE_2D, out);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glGenFramebuffers(1, &fbo);
+  // Input: a small texture; output: an offscreen framebuffer.
+  RenderTarget in = testkit::MakeTarget(16, 16, GL_RGBA8);
+  RenderTarget out = testkit::MakeTarget(16, 16, GL_RGBA8);
+  const GLuint tex = in.TextureName(), fbo = out.FramebufferName();
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, out, 0);
   glViewport(0, 0, 16, 16);
 
   FFGLViewportStruct vp{0, 0, 16, 16};
@@ -70,9 +64,8 @@ TEST(Instance, LivesFromInstantiateThroughFramesToDeinstantiate) {
   EXPECT_EQ(plugMain(ffcode::kDeinstantiateGL, MixedWord(0), inst), kFFSuccess);
   for (const std::string& e : ctx->TakeErrors()) ADD_FAILURE() << e;
 
-  glDeleteFramebuffers(1, &fbo);
-  glDeleteTextures(1, &tex);
-  glDeleteTextures(1, &out);
+  in.FreeTarget();
+  out.FreeTarget();
 }
 
 TEST(Library, ExportsOnlyTheTwoEntryPoints) {
