@@ -7,7 +7,7 @@ packages=(build-essential cmake ninja-build pkg-config
           libglew-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
           libgtest-dev glslang-tools ffmpeg libstb-dev)
 if [[ "${QS_WITH_WINDOWS:-1}" == 1 ]]; then
-  packages+=(mingw-w64 wine64 xvfb xauth dpkg-dev)
+  packages+=(mingw-w64 wine wine64 xvfb xauth dpkg-dev)
 fi
 
 missing=()
