@@ -1,3 +1,6 @@
+// The platform layer on Windows: WGL context identity, the debugger channel,
+// the system clocks, the wide (UTF-16) environment and file functions, and
+// the documents folder the shell reports.
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -1,3 +1,4 @@
+// UTF-8 <-> UTF-16 for the wide Windows functions.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
