@@ -24,18 +24,8 @@ Texel DiscPicture(float u, float v) {
 
 Texel Opaque(float, float) { return {0.1f, 0.2f, 0.6f, 1.0f}; }
 
-class DebrisStageTest : public ::testing::Test {
+class DebrisStageTest : public testkit::RigTest<StageRig> {
  protected:
-  void SetUp() override {
-    std::string why;
-    rig = StageRig::Create(&why);
-    ASSERT_TRUE(rig) << why;
-  }
-  void TearDown() override {
-    if (rig) {
-      EXPECT_TRUE(rig->Context().TakeErrors().empty());
-    }
-  }
   void MovingSubject() {
     rig->SetField(DiscField(0.5f, 0.5f, 0.25f));
     rig->SetPhysics(Constant({0.5f, 0.3f, 0, 1}));
@@ -60,8 +50,6 @@ class DebrisStageTest : public ::testing::Test {
     ASSERT_TRUE(rig->Frame());
     rig->WriteState(s);
   }
-
-  std::unique_ptr<StageRig> rig;
 };
 
 TEST_F(DebrisStageTest, OffUnlessAMaterialAndAnAmountAreSet) {

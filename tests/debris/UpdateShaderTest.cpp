@@ -14,19 +14,8 @@ namespace {
 const DebrisMaterial& kSandDust = kDebrisMaterials[8];
 const DebrisMaterial& kWater = kDebrisMaterials[3];
 
-class DebrisUpdate : public ::testing::Test {
+class DebrisUpdate : public testkit::RigTest<UpdateRig> {
  protected:
-  void SetUp() override {
-    std::string why;
-    rig = UpdateRig::Create(&why);
-    ASSERT_TRUE(rig) << why;
-  }
-  void TearDown() override {
-    if (rig) {
-      EXPECT_TRUE(rig->Context().TakeErrors().empty());
-    }
-  }
-
   // A body moving to the right at 0.8 frame widths per second, as the
   // physics field reports it (rg x 1.6 is the body velocity).
   void MovingDisc() {
@@ -44,8 +33,6 @@ class DebrisUpdate : public ::testing::Test {
     }
     return born;
   }
-
-  std::unique_ptr<UpdateRig> rig;
 };
 
 TEST(DebrisShaders, ValidateAsCoreFragmentShaders) {

@@ -8,14 +8,14 @@ namespace rig {
 
 GLuint ShaderRig::Program(const char* fragment) {
   std::string log;
-  const GLuint p = gl_->Program(glsl::passes_pass_vertex, fragment, &log);
+  const GLuint p = rig->Program(glsl::passes_pass_vertex, fragment, &log);
   EXPECT_NE(p, 0u) << log;
   return p;
 }
 
 Texture ShaderRig::Make(int width, int height, GLenum format,
                         const std::function<Texel(int, int)>& fill) {
-  const Texture t = gl_->Target(width, height, format);
+  const Texture t = rig->Target(width, height, format);
   testkit::Fill(t, fill);
   return t;
 }

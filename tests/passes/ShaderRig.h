@@ -32,7 +32,7 @@ class ShaderRig : public testkit::GlTest {
   // Draws the program (in use since its last uniform) into target with the
   // given {unit, &texture} inputs.
   void Draw(const Texture& target, const std::vector<testkit::Input>& inputs) {
-    gl_->Draw(target, inputs);
+    rig->Draw(target, inputs);
   }
 
   std::vector<Texel> Read(const Texture& t) { return testkit::Read(t); }

@@ -35,15 +35,4 @@ RenderTarget GlRig::Target(int width, int height, GLenum format) {
   return targets_.back();
 }
 
-void GlTest::SetUp() {
-  std::string why;
-  gl_ = GlRig::Create(&why);
-  ASSERT_TRUE(gl_) << why;
-}
-
-void GlTest::TearDown() {
-  if (gl_) ExpectNoGlErrors(gl_->Context());
-  gl_.reset();
-}
-
 }  // namespace testkit

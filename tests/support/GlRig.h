@@ -2,7 +2,7 @@
 // A headless GL context with the plug-in's screen quad, and every program
 // and target made through it, released together (context last). The base
 // of the shader rigs; GlTest is the fixture form: one rig per test and no
-// GL error allowed.
+// GL error allowed (RigTest does the same for a rig built on this one).
 
 #include <gtest/gtest.h>
 
@@ -51,12 +51,23 @@ class GlRig {
   std::vector<RenderTarget> targets_;
 };
 
-class GlTest : public ::testing::Test {
+// A fixture with one rig per test, made by Rig::Create(&why) and holding
+// the context (Rig::Context()); no GL error is allowed after the test.
+template <class Rig>
+class RigTest : public ::testing::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  void SetUp() override {
+    std::string why;
+    rig = Rig::Create(&why);
+    ASSERT_TRUE(rig) << why;
+  }
+  void TearDown() override {
+    if (rig) ExpectNoGlErrors(rig->Context());
+  }
 
-  std::unique_ptr<GlRig> gl_;
+  std::unique_ptr<Rig> rig;
 };
+
+using GlTest = RigTest<GlRig>;
 
 }  // namespace testkit
