@@ -1,6 +1,7 @@
 #pragma once
-// A headless OpenGL 4.1 core debug context (EGL, Mesa surfaceless) that
-// records every GL error, so tests can insist on a clean frame.
+// A headless OpenGL 4.1 core debug context (EGL on Mesa surfaceless, or WGL
+// behind a hidden window on Windows) that records every GL error, so tests can
+// insist on a clean frame.
 
 #include <memory>
 #include <string>
@@ -26,12 +27,17 @@ class GlContext {
   // Identity of the underlying context, as the plug-in's platform layer sees it.
   void* Native() const { return context_; }
 
+  // Called by the debug-output callback.
+  void RecordDebugError(std::string message) { debugErrors_.push_back(std::move(message)); }
+
  private:
   GlContext() = default;
+  // With this context current: route debug output into the error list.
+  void StartErrorCapture();
+  void StopErrorCapture();
   void* display_ = nullptr;
   void* context_ = nullptr;
   std::vector<std::string> debugErrors_;
-  friend struct GlContextAccess;
 };
 
 }  // namespace harness

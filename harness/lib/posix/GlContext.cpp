@@ -4,28 +4,12 @@
 #include <EGL/eglext.h>
 #include <GL/glew.h>
 
-#include <cstdio>
 
 #include "GlLoader.h"
 
 namespace harness {
 
-struct GlContextAccess {
-  static void Record(GlContext* c, std::string msg) { c->debugErrors_.push_back(std::move(msg)); }
-};
-
 namespace {
-
-void GLAPIENTRY OnDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei,
-                               const GLchar* message, const void* user) {
-  // Only GL errors fail a test. Compiler warnings arrive here too, but only on
-  // a shader-cache miss, so counting them would make results depend on what
-  // ran before; performance notes and the like stay quiet as well.
-  (void)severity;
-  if (type != GL_DEBUG_TYPE_ERROR && type != GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR) return;
-  auto* ctx = const_cast<GlContext*>(static_cast<const GlContext*>(user));
-  GlContextAccess::Record(ctx, std::string("debug: ") + message);
-}
 
 EGLDisplay SurfacelessDisplay() {
   auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
@@ -61,17 +45,13 @@ std::unique_ptr<GlContext> GlContext::Create(std::string* whyNot) {
   self->MakeCurrent();
   if (!LoadGlFunctions(whyNot)) return nullptr;
 
-  glEnable(GL_DEBUG_OUTPUT);
-  glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
-  glDebugMessageCallback(OnDebugMessage, self.get());
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  self->StartErrorCapture();
   return self;
 }
 
 GlContext::~GlContext() {
   if (eglGetCurrentContext() == context_) {
-    glDebugMessageCallback(nullptr, nullptr);
+    StopErrorCapture();
     ReleaseCurrent();
   }
   eglDestroyContext(display_, context_);
@@ -85,15 +65,5 @@ void GlContext::ReleaseCurrent() {
   eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
-std::vector<std::string> GlContext::TakeErrors() {
-  std::vector<std::string> out;
-  out.swap(debugErrors_);
-  for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "glGetError: 0x%04X", e);
-    out.push_back(buf);
-  }
-  return out;
-}
 
 }  // namespace harness

@@ -17,14 +17,6 @@
 
 namespace harness {
 
-struct GlContextAccess {
-  static void Record(GlContext* c, std::string msg) { c->debugErrors_.push_back(std::move(msg)); }
-  static void Set(GlContext* c, HDC dc, HGLRC rc) {
-    c->display_ = dc;
-    c->context_ = rc;
-  }
-};
-
 namespace {
 
 // WGL_ARB_create_context and WGL_ARB_create_context_profile.
@@ -37,14 +29,6 @@ constexpr int kContextCoreProfileBit = 0x0001;
 using CreateContextAttribsFn = HGLRC(WINAPI*)(HDC, HGLRC, const int*);
 
 const wchar_t kWindowClass[] = L"QorSandHarnessGL";
-
-void GLAPIENTRY OnDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei,
-                               const GLchar* message, const void* user) {
-  // Only errors fail a test; performance notes and the like stay quiet.
-  if (type != GL_DEBUG_TYPE_ERROR && severity != GL_DEBUG_SEVERITY_HIGH) return;
-  auto* ctx = const_cast<GlContext*>(static_cast<const GlContext*>(user));
-  GlContextAccess::Record(ctx, std::string("debug: ") + message);
-}
 
 bool RegisterWindowClass() {
   static const bool registered = [] {
@@ -132,16 +116,13 @@ std::unique_ptr<GlContext> GlContext::Create(std::string* whyNot) {
   }
 
   std::unique_ptr<GlContext> self(new GlContext());
-  GlContextAccess::Set(self.get(), dc, rc);
+  self->display_ = dc;
+  self->context_ = rc;
   self->MakeCurrent();
   if (wglGetCurrentContext() != rc) return fail("wglMakeCurrent failed");
   if (!LoadGlFunctions(whyNot)) return nullptr;
 
-  glEnable(GL_DEBUG_OUTPUT);
-  glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
-  glDebugMessageCallback(OnDebugMessage, self.get());
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  self->StartErrorCapture();
   return self;
 }
 
@@ -149,7 +130,7 @@ GlContext::~GlContext() {
   HDC dc = static_cast<HDC>(display_);
   HGLRC rc = static_cast<HGLRC>(context_);
   if (wglGetCurrentContext() == rc) {
-    glDebugMessageCallback(nullptr, nullptr);
+    StopErrorCapture();
     ReleaseCurrent();
   }
   wglDeleteContext(rc);
@@ -162,15 +143,5 @@ void GlContext::MakeCurrent() {
 
 void GlContext::ReleaseCurrent() { wglMakeCurrent(nullptr, nullptr); }
 
-std::vector<std::string> GlContext::TakeErrors() {
-  std::vector<std::string> out;
-  out.swap(debugErrors_);
-  for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "glGetError: 0x%04X", e);
-    out.push_back(buf);
-  }
-  return out;
-}
 
 }  // namespace harness
