@@ -11,6 +11,12 @@ mkdir -p "$out"
 "$root/build/qsharness" render --input subject --size 640x360 --fps 20 --duration 5 \
   --out "$out/demo.gif" --out "$out/demo.mp4" --out "$out/demo.png" \
   --contact-sheet "$out/demo_sheet.png" "$@"
+# The same performer with debris: pieces of the picture break off the moving
+# edges and fall to the floor, with the studio relief light on.
+"$root/build/qsharness" render --input subject --size 640x360 --fps 15 --duration 3 \
+  --set Material="Sand Dust" --set Debris=1 --set Studio_3D=0.8 \
+  --out "$out/debris.gif" --out "$out/debris.mp4" \
+  --contact-sheet "$out/debris_sheet.png" "$@"
 cat >&2 <<MSG
 
 Demo written to $out/:
@@ -18,4 +24,6 @@ Demo written to $out/:
   demo.gif        animation (over a checkerboard where the picture is transparent)
   demo.mp4        the same as H.264 video
   demo.png        the last frame, with its alpha
+  debris_sheet.png, debris.gif, debris.mp4
+                  the performer with "Sand Dust" debris and studio 3D light
 MSG
