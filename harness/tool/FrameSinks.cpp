@@ -52,42 +52,52 @@ Image Background(const SinkSettings& s, int width, int height) {
   return harness::SolidOpaque(width, height, s.background);
 }
 
+// A result written under its hidden staged name and moved into place only
+// when complete; an unfinished one is deleted, so no partial output is ever
+// left looking complete.
+class StagedSink : public FrameSink {
+ public:
+  explicit StagedSink(std::string path) : path_(std::move(path)), staged_(StagedPath(path_)) {}
+  ~StagedSink() override {
+    std::error_code ec;
+    if (!committed_) fs::remove_all(staged_, ec);
+  }
+  const std::string& Path() const override { return path_; }
+
+ protected:
+  bool Publish(std::string* whyNot) {
+    committed_ = MoveIntoPlace(staged_, path_, whyNot);
+    return committed_;
+  }
+
+  std::string path_;
+  fs::path staged_;
+  bool committed_ = false;
+};
+
 // --- one PNG: the last frame, alpha kept ------------------------------------------
 
-class PngSink : public FrameSink {
+class PngSink : public StagedSink {
  public:
-  explicit PngSink(std::string path) : path_(std::move(path)), staged_(StagedPath(path_)) {}
-  ~PngSink() override {
-    std::error_code ec;
-    if (!committed_) fs::remove(staged_, ec);
-  }
+  using StagedSink::StagedSink;
   bool Add(const Image& frame, int, std::string*) override {
     last_ = frame;
     return true;
   }
   bool Commit(std::string* whyNot) override {
     if (!harness::WritePng(staged_.string(), harness::Straightened(last_), whyNot)) return false;
-    committed_ = MoveIntoPlace(staged_, path_, whyNot);
-    return committed_;
+    return Publish(whyNot);
   }
-  const std::string& Path() const override { return path_; }
 
  private:
-  std::string path_;
-  fs::path staged_;
   Image last_;
-  bool committed_ = false;
 };
 
 // --- a folder of numbered PNGs ----------------------------------------------------------
 
-class SequenceSink : public FrameSink {
+class SequenceSink : public StagedSink {
  public:
-  explicit SequenceSink(std::string folder) : path_(std::move(folder)), staged_(StagedPath(path_)) {}
-  ~SequenceSink() override {
-    std::error_code ec;
-    if (!committed_) fs::remove_all(staged_, ec);
-  }
+  using StagedSink::StagedSink;
   bool Start(std::string* whyNot) {
     std::error_code ec;
     fs::remove_all(staged_, ec);
@@ -102,10 +112,7 @@ class SequenceSink : public FrameSink {
   }
   bool Commit(std::string* whyNot) override {
     std::error_code ec;
-    if (!fs::exists(path_, ec)) {
-      committed_ = MoveIntoPlace(staged_, path_, whyNot);
-      return committed_;
-    }
+    if (!fs::exists(path_, ec)) return Publish(whyNot);
     // An existing folder keeps its other files; our frames replace theirs.
     std::vector<fs::path> frames;
     for (fs::directory_iterator it(staged_, ec), end; !ec && it != end; it.increment(ec)) frames.push_back(it->path());
@@ -116,24 +123,15 @@ class SequenceSink : public FrameSink {
     committed_ = true;
     return true;
   }
-  const std::string& Path() const override { return path_; }
-
- private:
-  std::string path_;
-  fs::path staged_;
-  bool committed_ = false;
 };
 
 // --- GIF or MP4 through ffmpeg -------------------------------------------------------------
 
-class VideoSink : public FrameSink {
+class VideoSink : public StagedSink {
  public:
-  VideoSink(std::string path, const SinkSettings& s) : path_(std::move(path)), staged_(StagedPath(path_)), settings_(s) {}
-  ~VideoSink() override {
-    writer_.reset();
-    std::error_code ec;
-    if (!committed_) fs::remove(staged_, ec);
-  }
+  VideoSink(std::string path, const SinkSettings& s) : StagedSink(std::move(path)), settings_(s) {}
+  // ffmpeg lets go of the staged file before the base class deletes it.
+  ~VideoSink() override { writer_.reset(); }
   bool Start(harness::VideoFormat format, std::string* whyNot) {
     background_ = Background(settings_, settings_.width, settings_.height);
     writer_ = harness::VideoWriter::Open(staged_.string(), format, settings_.width, settings_.height,
@@ -149,39 +147,30 @@ class VideoSink : public FrameSink {
     const bool encoded = writer_->Finish(whyNot);
     writer_.reset();
     if (!encoded) return false;
-    committed_ = MoveIntoPlace(staged_, path_, whyNot);
-    return committed_;
+    return Publish(whyNot);
   }
-  const std::string& Path() const override { return path_; }
 
  private:
-  std::string path_;
-  fs::path staged_;
   SinkSettings settings_;
   Image background_;
   std::unique_ptr<harness::VideoWriter> writer_;
-  bool committed_ = false;
 };
 
 // --- contact sheet: evenly spaced frames in a grid ---------------------------------------
 
-class ContactSheetSink : public FrameSink {
+class ContactSheetSink : public StagedSink {
  public:
   static constexpr int kMaxFrames = 12;
   static constexpr int kColumns = 4;
   static constexpr int kGap = 4;
 
-  ContactSheetSink(std::string path, const SinkSettings& s) : path_(std::move(path)), staged_(StagedPath(path_)) {
+  ContactSheetSink(std::string path, const SinkSettings& s) : StagedSink(std::move(path)) {
     const int n = std::min(kMaxFrames, std::max(1, s.frameCount));
     for (int k = 0; k < n; ++k)
       picks_.push_back(n == 1 ? 0 : static_cast<int>(std::lround(k * (s.frameCount - 1.0) / (n - 1))));
     thumbWidth_ = std::min(320, s.width);
     thumbHeight_ = std::max(1, static_cast<int>(std::lround(thumbWidth_ * double(s.height) / s.width)));
     background_ = Background(s, thumbWidth_, thumbHeight_);
-  }
-  ~ContactSheetSink() override {
-    std::error_code ec;
-    if (!committed_) fs::remove(staged_, ec);
   }
   bool Add(const Image& frame, int index, std::string*) override {
     if (std::find(picks_.begin(), picks_.end(), index) != picks_.end())
@@ -201,19 +190,14 @@ class ContactSheetSink : public FrameSink {
       harness::Paste(sheet, thumbs_[i], kGap + (i % cols) * (thumbWidth_ + kGap),
                      kGap + (i / cols) * (thumbHeight_ + kGap));
     if (!harness::WritePng(staged_.string(), sheet, whyNot)) return false;
-    committed_ = MoveIntoPlace(staged_, path_, whyNot);
-    return committed_;
+    return Publish(whyNot);
   }
-  const std::string& Path() const override { return path_; }
 
  private:
-  std::string path_;
-  fs::path staged_;
   std::vector<int> picks_;
   std::vector<Image> thumbs_;
   int thumbWidth_ = 0, thumbHeight_ = 0;
   Image background_;
-  bool committed_ = false;
 };
 
 }  // namespace
