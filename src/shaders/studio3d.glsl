@@ -4,22 +4,41 @@
 // The blurred mask channels are the height field (0.65 wide + 0.35 small
 // blur); luma adds fine relief inside the subject.
 
+// What both looks read from the mask field: the field at uv (F) and, from its
+// four neighbours two texels away, the height gradient (gB), the luma
+// gradient inside the subject (gL) and the silhouette gradient (gM).
+struct FxRelief
+{
+	vec4 F;
+	vec2 gB;
+	vec2 gL;
+	vec2 gM;
+};
+
+FxRelief fxRelief( vec2 uv )
+{
+	FxRelief r;
+	vec2 e = fieldTexel * 2.0;
+	r.F = field( uv );
+	vec4 Fx1 = field( uv + vec2( e.x, 0.0 ) );
+	vec4 Fx0 = field( uv - vec2( e.x, 0.0 ) );
+	vec4 Fy1 = field( uv + vec2( 0.0, e.y ) );
+	vec4 Fy0 = field( uv - vec2( 0.0, e.y ) );
+	r.gB = vec2( Fx1.b * 0.65 + Fx1.g * 0.35 - Fx0.b * 0.65 - Fx0.g * 0.35,
+	             Fy1.b * 0.65 + Fy1.g * 0.35 - Fy0.b * 0.65 - Fy0.g * 0.35 );
+	r.gL = vec2( Fx1.a - Fx0.a, Fy1.a - Fy0.a ) * step( 0.2, r.F.r );
+	r.gM = vec2( Fx1.r - Fx0.r, Fy1.r - Fy0.r );
+	return r;
+}
+
 // Gentle volume light on a straight colour. Normalised so that a flat field
 // (no subject, or the whole frame keyed) gives back exactly the input colour.
 vec3 vol3D( vec3 col, vec2 uv, float amt )
 {
 	if ( amt <= 0.001 ) return col;
-	vec2 e = fieldTexel * 2.0;
-	vec4 F = field( uv );
-	vec4 Fx1 = field( uv + vec2( e.x, 0.0 ) );
-	vec4 Fx0 = field( uv - vec2( e.x, 0.0 ) );
-	vec4 Fy1 = field( uv + vec2( 0.0, e.y ) );
-	vec4 Fy0 = field( uv - vec2( 0.0, e.y ) );
-	vec2 gB = vec2( Fx1.b * 0.65 + Fx1.g * 0.35 - Fx0.b * 0.65 - Fx0.g * 0.35,
-	                Fy1.b * 0.65 + Fy1.g * 0.35 - Fy0.b * 0.65 - Fy0.g * 0.35 );
-	vec2 gL = vec2( Fx1.a - Fx0.a, Fy1.a - Fy0.a ) * step( 0.2, F.r );
-	vec2 gM = vec2( Fx1.r - Fx0.r, Fy1.r - Fy0.r );
-	vec3 N = normalize( vec3( -( gB * 7.0 + gM * 1.2 + gL * 1.8 ), 1.0 ) );
+	FxRelief rel = fxRelief( uv );
+	vec4 F = rel.F;
+	vec3 N = normalize( vec3( -( rel.gB * 7.0 + rel.gM * 1.2 + rel.gL * 1.8 ), 1.0 ) );
 
 	vec3 Ld = normalize( vec3( -0.45, 0.55, 0.7 ) );
 	vec3 H = normalize( Ld + vec3( 0.0, 0.0, 1.0 ) );
@@ -79,16 +98,9 @@ vec4 rimTube3( vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, flo
 // the silhouette and a drop shadow under the subject.
 vec4 make3DPM( vec4 fx, vec2 uv, float relief, float edge, float shadow )
 {
-	vec2 e = fieldTexel * 2.0;
-	vec4 F = field( uv );
-	vec4 Fx1 = field( uv + vec2( e.x, 0.0 ) );
-	vec4 Fx0 = field( uv - vec2( e.x, 0.0 ) );
-	vec4 Fy1 = field( uv + vec2( 0.0, e.y ) );
-	vec4 Fy0 = field( uv - vec2( 0.0, e.y ) );
-	vec2 gB = vec2( Fx1.b * 0.65 + Fx1.g * 0.35 - Fx0.b * 0.65 - Fx0.g * 0.35,
-	                Fy1.b * 0.65 + Fy1.g * 0.35 - Fy0.b * 0.65 - Fy0.g * 0.35 );
-	vec2 gL = vec2( Fx1.a - Fx0.a, Fy1.a - Fy0.a ) * step( 0.2, F.r );
-	vec3 N = normalize( vec3( -( gB * 7.5 + gL * 2.2 ) * relief, 1.0 ) );
+	FxRelief rel = fxRelief( uv );
+	vec4 F = rel.F;
+	vec3 N = normalize( vec3( -( rel.gB * 7.5 + rel.gL * 2.2 ) * relief, 1.0 ) );
 
 	vec3 c = clamp( fx.a > 1e-4 ? fx.rgb / fx.a : vec3( 0.0 ), 0.0, 1.0 );
 	float cm = max( c.r, max( c.g, c.b ) );
