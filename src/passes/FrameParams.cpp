@@ -11,11 +11,6 @@ float ReadParam(const FXBase& fx, std::string_view name, float fallback) {
   return std::isfinite(v) ? v : fallback;
 }
 
-bool HasParam(const FXBase& fx, std::string_view name) {
-  for (const auto& p : fx.Params()) {
-    if (p->Name() == name) return true;
-  }
-  return false;
-}
+bool HasParam(const FXBase& fx, std::string_view name) { return fx.FindParam(name) != nullptr; }
 
 }  // namespace passes
