@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "host/FFGLPlugin.h"
@@ -21,6 +22,17 @@ FFResult Word(const void* p) { return static_cast<FFResult>(reinterpret_cast<std
 FFResult Word(float f) { return MixedFloat(f).word; }
 FFResult Word(FFUInt32 v) { return v; }
 
+// One new instance from the factory, or none; a factory that reports failure
+// after making something leaves nothing behind.
+std::unique_ptr<CFFGLPlugin> MakeInstance(const PluginRegistration& reg) {
+  CFFGLPlugin* made = nullptr;
+  if (reg.factory && reg.factory(&made) == kFFFail) {
+    delete made;
+    made = nullptr;
+  }
+  return std::unique_ptr<CFFGLPlugin>(made);
+}
+
 FFResult EnsurePrototype() {
   PluginRegistration* reg = CurrentRegistration();
   if (!reg) return kFFFail;
@@ -28,15 +40,8 @@ FFResult EnsurePrototype() {
     const FFResult r = reg->initialise();
     if (r != kFFSuccess) return r;
   }
-  if (g_prototype) return kFFSuccess;
-  if (!reg->factory) return kFFFail;
-  CFFGLPlugin* made = nullptr;
-  if (reg->factory(&made) == kFFFail || !made) {
-    delete made;
-    return kFFFail;
-  }
-  g_prototype = made;
-  return kFFSuccess;
+  if (!g_prototype) g_prototype = MakeInstance(*reg).release();
+  return g_prototype ? kFFSuccess : kFFFail;
 }
 
 CFFGLPlugin* Prototype() { return EnsurePrototype() == kFFSuccess ? g_prototype : nullptr; }
@@ -64,30 +69,21 @@ FFResult Instantiate(const FFGLViewportStruct* viewport) {
   if (!reg || !viewport || !reg->factory) return kFFFail;
   CFFGLPlugin* proto = Prototype();
   if (!proto) return kFFFail;
-  CFFGLPlugin* made = nullptr;
-  if (reg->factory(&made) == kFFFail || !made) {
-    delete made;
-    return kFFFail;
-  }
+  // Every failure below destroys the new instance before returning.
+  std::unique_ptr<CFFGLPlugin> made = MakeInstance(*reg);
+  if (!made) return kFFFail;
   for (FFUInt32 i = 0; i < proto->ParamCount(); ++i) {
     const ParamDescriptor* d = proto->Descriptor(i);
     const FFResult r = d && IsTextLike(d->type) ? made->SetParamText(i, d->defaultText.c_str())
                                                 : made->SetParamFloat(i, d ? d->defaultValue : 0.0f);
-    if (r == kFFFail) {
-      delete made;
-      return kFFFail;
-    }
+    if (r == kFFFail) return kFFFail;
   }
-  if (!EnsureGlFunctionsLoaded()) {
-    delete made;
-    return kFFFail;
-  }
+  if (!EnsureGlFunctionsLoaded()) return kFFFail;
   if (made->GLSetup(*viewport) != kFFSuccess) {
     made->GLTeardown();
-    delete made;
     return kFFFail;
   }
-  return Word(static_cast<const void*>(made));
+  return Word(static_cast<const void*>(made.release()));
 }
 
 FFResult Deinstantiate(CFFGLPlugin* inst) {
