@@ -22,56 +22,59 @@ bool IsHsbaGroup(const ParamList& params, std::size_t i) {
 
 bool IsBoolLike(FFUInt32 type) { return type == fftype::kBoolean || type == fftype::kEvent; }
 
+enum UniformKind { kVec3, kVec4, kBool, kFloat };
+const char* const kGlslType[] = {"vec3", "vec4", "bool", "float"};
+
+// The one walk both the declarations and the upload follow: a colour group is
+// one uniform named after its first parameter, a spectrum buffer none, every
+// other parameter one.
+template <typename Visit>
+void ForEachUniform(const ParamList& params, Visit visit) {
+  for (std::size_t i = 0; i < params.size();) {
+    if (IsRgbGroup(params, i)) {
+      visit(kVec3, i);
+      i += 3;
+    } else if (IsHsbaGroup(params, i)) {
+      visit(kVec4, i);
+      i += 4;
+    } else {
+      const FFUInt32 type = TypeAt(params, i);
+      if (IsBoolLike(type)) {
+        visit(kBool, i);
+      } else if (type != fftype::kBuffer) {
+        visit(kFloat, i);
+      }
+      ++i;
+    }
+  }
+}
+
 }  // namespace
 
 std::string ParamUniformDeclarations(const ParamList& params) {
   std::string out;
-  for (std::size_t i = 0; i < params.size();) {
-    const std::string& name = params[i]->Name();
-    if (IsRgbGroup(params, i)) {
-      out += "uniform vec3 " + name + ";\n";
-      i += 3;
-      continue;
-    }
-    if (IsHsbaGroup(params, i)) {
-      out += "uniform vec4 " + name + ";\n";
-      i += 4;
-      continue;
-    }
-    const FFUInt32 type = TypeAt(params, i);
-    if (IsBoolLike(type)) {
-      out += "uniform bool " + name + ";\n";
-    } else if (type != fftype::kBuffer) {
-      out += "uniform float " + name + ";\n";
-    }
-    ++i;
-  }
+  ForEachUniform(params, [&](UniformKind kind, std::size_t i) {
+    out += std::string("uniform ") + kGlslType[kind] + " " + params[i]->Name() + ";\n";
+  });
   return out;
 }
 
 void UploadParamUniforms(const ParamList& params, ShaderProgram& program) {
-  for (std::size_t i = 0; i < params.size();) {
+  ForEachUniform(params, [&](UniformKind kind, std::size_t i) {
     const std::string& name = params[i]->Name();
-    if (IsRgbGroup(params, i)) {
-      program.SetVec3(name, params[i]->Read(), params[i + 1]->Read(), params[i + 2]->Read());
-      i += 3;
-      continue;
+    const float v = params[i]->Read();
+    switch (kind) {
+      case kVec3: program.SetVec3(name, v, params[i + 1]->Read(), params[i + 2]->Read()); break;
+      case kVec4: {
+        float r = 0.0f, g = 0.0f, b = 0.0f;
+        HsvToRgb(v, params[i + 1]->Read(), params[i + 2]->Read(), r, g, b);
+        program.SetVec4(name, r, g, b, params[i + 3]->Read());
+        break;
+      }
+      case kBool: program.SetInt(name, v != 0.0f || std::isnan(v) ? 1 : 0); break;
+      case kFloat: program.SetFloat(name, v); break;
     }
-    if (IsHsbaGroup(params, i)) {
-      float r = 0.0f, g = 0.0f, b = 0.0f;
-      HsvToRgb(params[i]->Read(), params[i + 1]->Read(), params[i + 2]->Read(), r, g, b);
-      program.SetVec4(name, r, g, b, params[i + 3]->Read());
-      i += 4;
-      continue;
-    }
-    const FFUInt32 type = TypeAt(params, i);
-    if (IsBoolLike(type)) {
-      program.SetInt(name, params[i]->Read() != 0.0f || std::isnan(params[i]->Read()) ? 1 : 0);
-    } else if (type != fftype::kBuffer) {
-      program.SetFloat(name, params[i]->Read());
-    }
-    ++i;
-  }
+  });
 }
 
 void HsvToRgb(float h, float s, float v, float& r, float& g, float& b) {
