@@ -58,15 +58,11 @@ bool DebrisResources::EnsureDebrisResources(int width, int height) {
   if (width <= 0 || height <= 0) return false;
   if (!EnsurePrograms()) return false;
   if (!passes::AcquirePooledTarget(source_, width, height)) return false;
-  if (width == width_ && height == height_ && SetReady()) return true;
-  if (!SetReady() && !CreateSet()) {
-    // The set is all or nothing; the next frame starts it afresh.
-    FreeSet();
-    return false;
-  }
-  width_ = width;
-  height_ = height;
-  return true;
+  // The set does not depend on the size: only a missing set is made.
+  if (SetReady() || CreateSet()) return true;
+  // The set is all or nothing; the next frame starts it afresh.
+  FreeSet();
+  return false;
 }
 
 void DebrisResources::Release() {
@@ -75,7 +71,5 @@ void DebrisResources::Release() {
   atlas_.FreeProgram();
   FreeSet();
   passes::ReleasePooledTarget(source_);
-  width_ = 0;
-  height_ = 0;
   programsFailed_ = false;
 }

@@ -31,7 +31,7 @@ class DebrisResources {
   bool EnsureDebrisResources(int width, int height);
 
   // Releases every program and target and the pool handle; clears the
-  // stored size and the programs-failed latch.
+  // programs-failed latch.
   void Release();
 
   ShaderProgram& UpdateProgram() { return update_; }
@@ -66,6 +66,4 @@ class DebrisResources {
   RenderTarget atlasTarget_[2];
 
   passes::PoolHandle source_ = nullptr;
-  int width_ = 0;
-  int height_ = 0;
 };
