@@ -1,5 +1,7 @@
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 #include "diagnostics/Diagnostics.h"
@@ -29,6 +31,22 @@ void CloseOpenSlot() {
   if (g_openSlot < 0) return;
   glEndQuery(GL_TIME_ELAPSED);
   g_openSlot = -1;
+}
+
+// One line from the label table, composed first and written at once so that
+// other output cannot split it. An average is a sum of 64-bit nanosecond
+// counts, so it prints in %.3f within 20 characters; snprintf bounds the rest.
+void PrintAverages() {
+  char line[16 + kPassSlots * 32];
+  std::size_t used = 0;
+  auto append = [&](int n) {
+    if (n > 0) used = std::min(used + static_cast<std::size_t>(n), sizeof line - 1);
+  };
+  append(std::snprintf(line, sizeof line, "passes ms:"));
+  for (int k = 0; k < kPassSlots; ++k)
+    append(std::snprintf(line + used, sizeof line - used, " %s %.3f", kPassSlotLabels[k],
+                         g_passMs[k] / kPrintEvery));
+  std::fprintf(stderr, "%s\n", line);
 }
 }  // namespace
 
@@ -65,12 +83,7 @@ void PassTimesFrameEnd() {
   }
   ++g_passFrames;
   if (g_passFrames % kPrintEvery != 0) return;
-  std::fprintf(stderr,
-               "passes ms: stab %.3f fields %.3f hist %.3f pre %.3f state %.3f main %.3f "
-               "blit %.3f debris %.3f\n",
-               g_passMs[0] / kPrintEvery, g_passMs[1] / kPrintEvery, g_passMs[2] / kPrintEvery,
-               g_passMs[3] / kPrintEvery, g_passMs[4] / kPrintEvery, g_passMs[5] / kPrintEvery,
-               g_passMs[6] / kPrintEvery, g_passMs[7] / kPrintEvery);
+  PrintAverages();
   for (double& ms : g_passMs) ms = 0.0;
 }
 
