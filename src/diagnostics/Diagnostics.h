@@ -10,7 +10,6 @@
 //   perfLog.PerfFrameEnd(w, h, scale);   last
 // and perfLog.Release() from the instance's GL release, with its context current.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -1,5 +1,5 @@
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "diagnostics/DiagnosticsInternal.h"
 #include "diagnostics/PluginName.h"
