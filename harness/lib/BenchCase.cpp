@@ -31,14 +31,6 @@ const char* GlText(GLenum name) {
   return s ? reinterpret_cast<const char*>(s) : "unknown";
 }
 
-// What a host does for one layer's frame: clear its framebuffer, bind it
-// with the viewport over it, and hand over the input.
-void BindHostFramebuffer(const HostFramebuffer& output) {
-  output.Clear(0, 0, 0, 0);
-  output.Bind();
-  glActiveTexture(GL_TEXTURE0);
-}
-
 }  // namespace
 
 int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE* out) {
@@ -77,8 +69,6 @@ int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE
   std::fflush(out);
   context->TakeErrors();
 
-  const PluginLoader& api = host->Instance().Plugin();
-  const FFInstanceID instance = host->Instance().Handle();
   bool reportedGlError = false;
   const int total = o.warmup + o.frames;
   for (int i = 0; i < total; ++i) {
@@ -87,26 +77,19 @@ int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE
     // Input generation and upload belong to the host's side and stay out of
     // both measurements; the GPU starts each frame idle.
     host->SetInput(Performer(size.width, size.height, t));
-    FFGLTextureStruct texture = host->Input().Record();
-    FFGLTextureStruct* inputs[1] = {&texture};
-    ProcessOpenGLStruct frame{};
-    frame.numInputTextures = 1;
-    frame.inputTextures = inputs;
-    frame.HostFBO = host->Output().Framebuffer();
     glFinish();
 
     const Clock::time_point pluginStart = Clock::now();
-    api.SetTime(instance, t);
-    api.SetBeat(instance, kBpm, barPhase);
-    BindHostFramebuffer(host->Output());
-    const FFResult result = api.ProcessFrame(instance, frame);
+    host->SendTime(t, kBpm, barPhase);
+    host->BindHostFramebuffer();
+    const FFResult result = host->ProcessFrame();
     glFinish();
     const double pluginMs = MsSince(pluginStart);
     if (result != kFFSuccess) return fail("the plug-in failed frame " + std::to_string(i));
 
     const Clock::time_point referenceStart = Clock::now();
-    BindHostFramebuffer(host->Output());
-    reference->Draw(texture);
+    host->BindHostFramebuffer();
+    reference->Draw(host->Input().Record());
     glFinish();
     const double referenceMs = MsSince(referenceStart);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -206,35 +206,41 @@ FrameHost::~FrameHost() {
   if (busyTexture_) glDeleteTextures(1, &busyTexture_);
 }
 
-void FrameHost::BindBusyState() {
-  glBindVertexArray(busyVertexArray_);
-  for (int unit = kSnapshotTextureUnits - 1; unit >= 0; --unit) {
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-    glBindTexture(GL_TEXTURE_2D, busyTexture_);
-  }
+void FrameHost::SendTime(double hostTime, float bpm, float barPhase) {
+  const PluginLoader& plugin = instance_->Plugin();
+  plugin.SetTime(instance_->Handle(), hostTime);
+  plugin.SetBeat(instance_->Handle(), bpm, barPhase);
 }
 
-FFResult FrameHost::Render(double hostTime, float bpm, float barPhase) {
-  const PluginLoader& plugin = instance_->Plugin();
-  const FFInstanceID handle = instance_->Handle();
-  plugin.SetTime(handle, hostTime);
-  plugin.SetBeat(handle, bpm, barPhase);
-
+void FrameHost::BindHostFramebuffer() {
   const auto& c = options_.clearColor;
   output_->Clear(c[0], c[1], c[2], c[3]);
   output_->Bind();
-  if (options_.busyHostState) BindBusyState();
+  if (options_.busyHostState) {
+    glBindVertexArray(busyVertexArray_);
+    for (int unit = kSnapshotTextureUnits - 1; unit >= 0; --unit) {
+      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+      glBindTexture(GL_TEXTURE_2D, busyTexture_);
+    }
+  }
   glActiveTexture(GL_TEXTURE0);
+}
 
+FFResult FrameHost::ProcessFrame() {
   FFGLTextureStruct texture = input_->Record();
   FFGLTextureStruct* inputs[1] = {&texture};
   ProcessOpenGLStruct frame{};
   frame.numInputTextures = 1;
   frame.inputTextures = inputs;
   frame.HostFBO = output_->Framebuffer();
+  return instance_->Plugin().ProcessFrame(instance_->Handle(), frame);
+}
 
+FFResult FrameHost::Render(double hostTime, float bpm, float barPhase) {
+  SendTime(hostTime, bpm, barPhase);
+  BindHostFramebuffer();
   before_ = GlStateSnapshot::Capture();
-  const FFResult result = plugin.ProcessFrame(handle, frame);
+  const FFResult result = ProcessFrame();
   after_ = GlStateSnapshot::Capture();
 
   // Leave the context tidy for whatever the test does next.

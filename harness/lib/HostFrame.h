@@ -109,6 +109,13 @@ class FrameHost {
   // Sends time and beat, binds the host framebuffer (cleared), calls the
   // frame and returns its status. Records the GL state around the call.
   FFResult Render(double hostTime, float bpm = 120.0f, float barPhase = 0.0f);
+  // The steps of Render on their own, for callers that time them and so
+  // skip the state records: time and beat; the host framebuffer cleared
+  // and bound with the viewport over it (and the busy host state), texture
+  // unit 0 active; the frame call itself.
+  void SendTime(double hostTime, float bpm, float barPhase);
+  void BindHostFramebuffer();
+  FFResult ProcessFrame();
   // The last frame's state changes that `allowed` does not permit (empty
   // when none).
   std::string StateChanges(const StateExpectations& allowed = StateExpectations::PluginFrame()) const {
@@ -118,7 +125,6 @@ class FrameHost {
 
  private:
   FrameHost() = default;
-  void BindBusyState();
   FrameHostOptions options_;
   std::unique_ptr<PluginInstance> instance_;
   std::unique_ptr<InputTexture> input_;
