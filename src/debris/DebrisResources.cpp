@@ -14,11 +14,15 @@ bool DebrisResources::EnsurePrograms() {
       draw_.Build(texts_.vertex, nullptr, texts_.draw) &&
       atlas_.Build(texts_.vertex, nullptr, texts_.atlas))
     return true;
+  FreePrograms();
+  programsFailed_ = true;
+  return false;
+}
+
+void DebrisResources::FreePrograms() {
   update_.FreeProgram();
   draw_.FreeProgram();
   atlas_.FreeProgram();
-  programsFailed_ = true;
-  return false;
 }
 
 bool DebrisResources::SetReady() const {
@@ -66,9 +70,7 @@ bool DebrisResources::EnsureDebrisResources(int width, int height) {
 }
 
 void DebrisResources::Release() {
-  update_.FreeProgram();
-  draw_.FreeProgram();
-  atlas_.FreeProgram();
+  FreePrograms();
   FreeSet();
   passes::ReleasePooledTarget(source_);
   programsFailed_ = false;

@@ -53,6 +53,7 @@ class DebrisResources {
 
  private:
   bool EnsurePrograms();
+  void FreePrograms();
   bool CreateSet();
   void FreeSet();
 
