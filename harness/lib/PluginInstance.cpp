@@ -86,6 +86,12 @@ const ParamInfo* ParameterTable::Find(const std::string& name) const {
   return nullptr;
 }
 
+const ParamInfo* ParameterTable::Find(const std::string& name, std::string* whyNot) const {
+  const ParamInfo* p = Find(name);
+  if (!p && whyNot) *whyNot = "unknown parameter \"" + name + "\"; known: " + NameList();
+  return p;
+}
+
 std::string ParameterTable::NameList() const {
   std::string out;
   for (const auto& p : params_) {
@@ -165,11 +171,8 @@ std::optional<FFUInt32> PluginInstance::IndexOf(const std::string& name) const {
 }
 
 bool PluginInstance::Set(const std::string& name, float value, std::string* whyNot) {
-  const ParamInfo* p = params_.Find(name);
-  if (!p) {
-    if (whyNot) *whyNot = "unknown parameter \"" + name + "\"; known: " + params_.NameList();
-    return false;
-  }
+  const ParamInfo* p = params_.Find(name, whyNot);
+  if (!p) return false;
   if (plugin_.SetParameter(handle_, p->index, value) != kFFSuccess) {
     if (whyNot) *whyNot = "the plug-in rejected " + name + "=" + Shown(value);
     return false;
@@ -178,11 +181,8 @@ bool PluginInstance::Set(const std::string& name, float value, std::string* whyN
 }
 
 bool PluginInstance::Set(const std::string& name, const std::string& valueText, std::string* whyNot) {
-  const ParamInfo* p = params_.Find(name);
-  if (!p) {
-    if (whyNot) *whyNot = "unknown parameter \"" + name + "\"; known: " + params_.NameList();
-    return false;
-  }
+  const ParamInfo* p = params_.Find(name, whyNot);
+  if (!p) return false;
   if (p->IsText()) {
     if (plugin_.SetParameterText(handle_, p->index, valueText.c_str()) != kFFSuccess) {
       if (whyNot) *whyNot = "the plug-in rejected " + name + "=" + valueText;

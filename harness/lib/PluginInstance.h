@@ -44,6 +44,8 @@ class ParameterTable {
   std::size_t Size() const { return params_.size(); }
   // Registered name first, then display name; both exact.
   const ParamInfo* Find(const std::string& nameOrDisplayName) const;
+  // The same, with a message naming the known parameters when there is none.
+  const ParamInfo* Find(const std::string& nameOrDisplayName, std::string* whyNot) const;
   // "Mode, Progress, ..." for error messages.
   std::string NameList() const;
 
