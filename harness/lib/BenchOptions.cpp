@@ -1,6 +1,5 @@
 #include "BenchOptions.h"
 
-#include <cerrno>
 #include <cstdlib>
 
 namespace harness {
