@@ -15,21 +15,11 @@ void RunMainPass(FrameContext& f, const MainPassInputs& in) {
   ShaderProgram& main = f.fx.MainProgram();
   ScopedProgramUse use(main.ProgramName());
   BoundInputs inputs;
-  inputs.Bind(main, {unit::kInput, f.input, uniform::kInputTexture});
-  main.SetVec2(uniform::kMaxUV, f.maxU, f.maxV);
-  main.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
+  BindSharedFields(f, in.fields, main, inputs, in.beatClock);
   if (in.offscreen) {
     main.SetVec2(uniform::kResolution, float(in.offscreen->Width()),
                  float(in.offscreen->Height()));
   }
-  inputs.Bind(main, {unit::kMask, in.fields.field.Current().TextureName(), uniform::kMaskField});
-  main.SetFloat(uniform::kBeatClock, in.beatClock);
-  if (f.settings.motionEnabled) {
-    inputs.Bind(main,
-                {unit::kMotion, in.fields.motion.Current().TextureName(), uniform::kMotionField});
-  }
-  inputs.Bind(main,
-              {unit::kPhys, in.fields.physics.CurrentPhys().TextureName(), uniform::kPhysField});
   if (f.settings.genericInertia) {
     const bool pre = f.inertiaPre && in.fields.inertia.IsReady();
     if (pre) {
