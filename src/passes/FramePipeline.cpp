@@ -52,8 +52,9 @@ FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
   if (!EnsureFieldTargets(fx, field.width, field.height)) return kFFFail;
 
   // 3. Mask mode: Full Frame scope overrides the mask source.
+  const bool personScope = ReadParam(fx, fxparam::kScope, 1.0f) >= 0.5f;
   float maskMode = ReadParam(fx, fxparam::kMaskSource, 0.0f);
-  if (ReadParam(fx, fxparam::kScope, 1.0f) < 0.5f) maskMode = 2.0f;
+  if (!personScope) maskMode = 2.0f;
   const float lumaKey = std::clamp(ReadParam(fx, fxparam::kLumaKey, 0.12f), -10.0f, 10.0f);
 
   // 4, 5. Viewport, render scale and size.
@@ -83,7 +84,6 @@ FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
     revealWanted =
         ReadParam(fx, fxparam::kMotionMode, 0.0f) > 0.5f && ReadParam(fx, fxparam::kMotion, 1.0f) > 0.001f;
   }
-  const bool personScope = ReadParam(fx, fxparam::kScope, 1.0f) >= 0.5f;
   StabilisationControls stab;
   stab.wanted = (personScope && edgeSmooth > 0.001f) || revealWanted;
   stab.revealWanted = revealWanted;
