@@ -52,17 +52,28 @@ struct Viewport {
 void ClearTarget(const RenderTarget& target);
 
 // One offscreen draw of `program` into `target` with the target's size as
-// viewport; setUniforms(program) runs with the program in use and the
-// inputs bound.
-template <class SetUniforms>
-void DrawPass(ShaderProgram& program, const RenderTarget& target, ScreenQuad& quad,
-              std::initializer_list<PassRead> reads, SetUniforms&& setUniforms) {
+// viewport; bindAndSet(program, inputs) runs with the program in use, binds
+// the inputs that depend on the frame and sets the uniforms.
+template <class BindAndSet>
+void DrawPassWith(ShaderProgram& program, const RenderTarget& target, ScreenQuad& quad,
+                  BindAndSet&& bindAndSet) {
   ScopedTargetBinding bind(target.FramebufferName());
   glViewport(0, 0, GLsizei(target.Width()), GLsizei(target.Height()));
   ScopedProgramUse use(program.ProgramName());
-  BoundInputs inputs(program, reads);
-  setUniforms(program);
+  BoundInputs inputs;
+  bindAndSet(program, inputs);
   quad.DrawQuad();
+}
+
+// The same draw for a fixed list of inputs; setUniforms(program) runs with
+// the inputs bound.
+template <class SetUniforms>
+void DrawPass(ShaderProgram& program, const RenderTarget& target, ScreenQuad& quad,
+              std::initializer_list<PassRead> reads, SetUniforms&& setUniforms) {
+  DrawPassWith(program, target, quad, [&](ShaderProgram& p, BoundInputs& inputs) {
+    for (const PassRead& r : reads) inputs.Bind(p, r);
+    setUniforms(p);
+  });
 }
 
 }  // namespace passes

@@ -36,19 +36,13 @@ void PrePass::Run(FrameContext& f, const FieldTargets& fields, float beatClock) 
     if (size_.width <= 0) return;
   }
 
-  ShaderProgram& p = f.programs.pre;
-  {
-    ScopedTargetBinding bind(target_.FramebufferName());
-    glViewport(0, 0, size_.width, size_.height);
-    ScopedProgramUse use(p.ProgramName());
+  DrawPassWith(f.programs.pre, target_, f.quad, [&](ShaderProgram& p, BoundInputs& inputs) {
     f.fx.SendStandardUniforms(p);
     f.fx.SendParamUniforms(p);
     p.SetVec2(uniform::kResolution, float(f.render.width), float(f.render.height));
-    BoundInputs inputs;
     BindSharedFields(f, fields, p, inputs, beatClock);
     p.SetVec2(uniform::kPreTexel, 1.0f / float(size_.width), 1.0f / float(size_.height));
-    f.quad.DrawQuad();
-  }
+  });
   f.viewport.Apply();
 }
 
@@ -94,25 +88,18 @@ void StatePass::Run(FrameContext& f, const FieldTargets& fields, const PrePass& 
     resetLastFrame_ = true;
   }
 
-  ShaderProgram& p = f.programs.state;
   const int iterations = f.settings.stateIterations > 0 ? f.settings.stateIterations : 1;
   for (int n = 0; n < iterations; ++n) {
-    {
-      ScopedTargetBinding bind(pair_.Next().FramebufferName());
-      glViewport(0, 0, size_.width, size_.height);
-      ScopedProgramUse use(p.ProgramName());
+    DrawPassWith(f.programs.state, pair_.Next(), f.quad,
+                 [&](ShaderProgram& p, BoundInputs& inputs) {
       p.SetInt(uniform::kStateIter, n);
       f.fx.SendStandardUniforms(p);
       f.fx.SendParamUniforms(p);
       p.SetVec2(uniform::kResolution, float(f.viewport.width), float(f.viewport.height));
-      BoundInputs inputs;
       BindSharedFields(f, fields, p, inputs, beatClock);
-      inputs.Bind(p, {unit::kState, pair_.Current().TextureName(), uniform::kStateTex});
-      p.SetVec2(uniform::kStateTexel, 1.0f / float(size_.width), 1.0f / float(size_.height));
-      p.SetFloat(uniform::kStateDt, clock_.Dt());
+      Bind(p, inputs);
       if (f.settings.preEnabled) pre.Bind(p, inputs);
-      f.quad.DrawQuad();
-    }
+    });
     pair_.index = 1 - pair_.index;  // the next iteration reads this one's result
   }
   f.viewport.Apply();
