@@ -11,7 +11,6 @@ struct PoolEntry {
   platform::ContextId context = 0;
   int width = 0;
   int height = 0;
-  GLenum format = GL_RGBA8;
   int users = 0;
   RenderTarget target;
 };
@@ -26,8 +25,7 @@ std::vector<PoolEntry*>& Pool() {
 }
 
 bool Matches(const PoolEntry& e, platform::ContextId ctx, int width, int height) {
-  return e.context == ctx && e.width == width && e.height == height && e.format == GL_RGBA8 &&
-         e.target.IsReady();
+  return e.context == ctx && e.width == width && e.height == height && e.target.IsReady();
 }
 
 }  // namespace
@@ -44,7 +42,7 @@ bool AcquirePooledTarget(PoolHandle& handle, int width, int height) {
     }
   }
   if (width <= 0 || height <= 0) return false;
-  auto* entry = new PoolEntry{ctx, width, height, GL_RGBA8, 1, {}};
+  auto* entry = new PoolEntry{ctx, width, height, 1, {}};
   if (!entry->target.CreateTarget(GLuint(width), GLuint(height), GL_RGBA8)) {
     entry->target.FreeTarget();
     delete entry;

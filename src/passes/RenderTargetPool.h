@@ -1,6 +1,6 @@
 #pragma once
 // Render-size scratch targets shared by the instances of one GL context:
-// entries are keyed by context, size and format (always RGBA8) and
+// entries are keyed by context and size (the format is always RGBA8) and
 // reference counted. Not locked: every call arrives on the host's GL thread,
 // one at a time, and a user fills and consumes the target within one frame.
 
