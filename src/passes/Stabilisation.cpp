@@ -10,8 +10,10 @@ namespace passes {
 namespace {
 
 // New targets start transparent black: the warm-up hides them from the
-// smoothing, and the reveal trail then has nothing stale to fade out.
+// smoothing, and the reveal trail then has nothing stale to fade out. The
+// clears leave the viewport as they found it.
 bool MakeCleared(TargetPair& pair, const Size& s) {
+  const Viewport saved = Viewport::Current();
   pair.Free();
   const bool ok = pair.target[0].CreateTarget(GLuint(s.width), GLuint(s.height), GL_RGBA8) &&
                   pair.target[1].CreateTarget(GLuint(s.width), GLuint(s.height), GL_RGBA8);
@@ -19,6 +21,7 @@ bool MakeCleared(TargetPair& pair, const Size& s) {
     ClearTarget(pair.target[0]);
     ClearTarget(pair.target[1]);
   }
+  saved.Apply();
   return ok;
 }
 
@@ -26,9 +29,7 @@ bool MakeCleared(TargetPair& pair, const Size& s) {
 
 bool Stabilisation::EnsureTargets(const Size& wanted) {
   if (wanted == size_ && stabilised_.BothReady()) return true;
-  const Viewport saved = Viewport::Current();
   const bool ok = MakeCleared(stabilised_, wanted);
-  saved.Apply();
   reveal_.Free();
   // Stored even on failure: the missing target makes the next frame try again.
   size_ = wanted;
@@ -39,9 +40,7 @@ bool Stabilisation::EnsureTargets(const Size& wanted) {
 
 bool Stabilisation::EnsureRevealTargets() {
   if (reveal_.BothReady()) return true;
-  const Viewport saved = Viewport::Current();
   const bool ok = MakeCleared(reveal_, size_);
-  saved.Apply();
   reveal_.warmup.Restart();
   if (!ok) reveal_.Free();
   return ok;
