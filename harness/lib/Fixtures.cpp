@@ -82,7 +82,7 @@ Figure Pose(double t, const PerformerMotion& motion) {
 }
 
 void StraightColour(Material m, Vec p, double depth, double* rgb) {
-  double base[3];
+  double base[3] = {0.0, 0.0, 0.0};
   switch (m) {
     case Material::kSkin: base[0] = 0.86, base[1] = 0.64, base[2] = 0.50; break;
     case Material::kShirt: {
