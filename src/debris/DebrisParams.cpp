@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "debris/DebrisMaterials.h"
-#include "framework/FXBase.h"
-#include "framework/FrameworkParams.h"
 
 namespace {
 
@@ -13,16 +11,6 @@ float FiniteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
-
-DebrisParams DebrisParams::Read(const FXBase& fx) {
-  DebrisParams p;
-  p.material = fx.ParamValue(fxparam::kMaterial, 0.0f);
-  p.amount = fx.ParamValue(fxparam::kDebris, 0.0f);
-  p.collide = fx.ParamValue(fxparam::kCollide, 1.0f);
-  p.ground = fx.ParamValue(fxparam::kGround, 1.0f);
-  p.inertia = fx.ParamValue(fxparam::kInertia, 1.0f);
-  return p;
-}
 
 bool DebrisParams::Wanted() const {
   // Any row stands for "not None" here; the row itself is chosen later.

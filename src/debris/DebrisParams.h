@@ -1,7 +1,6 @@
 #pragma once
-// The parameters that govern the debris, read once per frame.
-
-class FXBase;
+// The parameters that govern the debris, read once per frame with the
+// frame's other controls.
 
 struct DebrisParams {
   float material = 0.0f;  // "Material" option value ("None" when absent)
@@ -9,9 +8,6 @@ struct DebrisParams {
   float collide = 1.0f;   // "Collide"
   float ground = 1.0f;    // "Ground"
   float inertia = 1.0f;   // "Inertia"
-
-  // Reads the values by registered name, with the fallbacks above.
-  static DebrisParams Read(const FXBase& fx);
 
   // Whether these values ask for debris at all: a material other than
   // "None" and an amount above 0.001.

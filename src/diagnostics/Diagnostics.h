@@ -5,7 +5,7 @@
 //
 // Call order within one render call:
 //   perfLog.PerfFrameBegin();            after reading the viewport, before any pass
-//   PassTimerBegin(k);                   at each of the eight stage starts, k = 0..7
+//   PassTimerBegin(point);               at each of the eight timer points, in order
 //   PassTimesFrameEnd();                 after the last pass
 //   perfLog.PerfFrameEnd(w, h, scale);   last
 // and perfLog.Release() from the instance's GL release, with its context current.
@@ -64,12 +64,23 @@ class PerfLog {
   std::string folder_;
 };
 
-// Pass timing stages, in print order; stage k is timer point k of a frame.
-// The standard-error line names them in this order, one "%.3f" value each:
-// "passes ms: stab <ms> fields <ms> ... debris <ms>".
-constexpr int kPassSlots = 8;
-inline constexpr const char* kPassSlotLabels[kPassSlots] = {"stab",  "fields", "hist", "pre",
-                                                            "state", "main",   "blit", "debris"};
+// The frame's timer points in order, each the start of the stage it names,
+// with the label the standard-error line prints for it, one "%.3f" value
+// each: "passes ms: stab <ms> fields <ms> ... debris <ms>".
+enum TimerPoint : int {
+  kTimeStabilisation,  // parameter reads and the stabilisation stage
+  kTimeFields,         // mask field, motion, physics, inertia, OnFieldsReady
+  kTimePastFrames,     // past-frame capture
+  kTimePre,            // pre pass
+  kTimeState,          // state passes
+  kTimeMain,           // the main pass with its destination's setup
+  kTimeUpscale,        // upscale blit, when one runs
+  kTimeDebris,         // debris stage, when it runs
+  kPassSlots
+};
+inline constexpr const char* kPassSlotLabels[kPassSlots] = {
+    "stab", "fields", "hist", "pre", "state", "main", "blit", "debris"};
+static_assert(kPassSlotLabels[kPassSlots - 1] != nullptr, "every timer point has its label");
 
 // Whether pass timing is on (FX_PASS_TIMES present when the library loaded).
 // Its queries belong to the GL context of the first timed frame; frames

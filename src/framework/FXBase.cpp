@@ -82,7 +82,7 @@ void FXBase::OnFieldsReady() {}
 
 float FXBase::ParamValue(std::string_view name, float fallback) const {
   for (const auto& p : Params()) {
-    if (p->Name() == name) return p->Read();
+    if (p->Name() == name) return p->RenderValue();
   }
   return fallback;
 }

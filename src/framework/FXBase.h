@@ -55,8 +55,9 @@ class FXBase : public ffglqs::Effect {
   const std::string& PreText() const { return preText_; }
   const std::string& StateText() const { return stateText_; }
 
-  // The current value of the parameter with this registered name, or the
-  // fallback when the effect has no such parameter. No allocation.
+  // The value the parameter with this registered name renders with (its
+  // render value, as its shader uniform carries it), or the fallback when the
+  // effect has no such parameter. No allocation.
   float ParamValue(std::string_view name, float fallback) const;
 
   FXPipeline* Pipeline() { return pipeline_.get(); }

@@ -13,6 +13,12 @@ void Range(ffglqs::Plugin& plugin, const char* name, float value, float min, flo
   plugin.AppendParam(ParamRange::Create(name, value, {min, max}));
 }
 
+// Read by the passes and by the effect's shaders alike: held within its
+// range, so both see one value whatever the host writes.
+void Held(ffglqs::Plugin& plugin, const char* name, float value, float min, float max) {
+  plugin.AppendParam(ParamRange::CreateHeld(name, value, {min, max}));
+}
+
 void Option(ffglqs::Plugin& plugin, const char* name, std::vector<ParamOption::Element> elements,
             std::size_t defaultIndex) {
   plugin.AppendParam(ParamOption::Create(name, std::move(elements), defaultIndex));
@@ -29,8 +35,8 @@ void AppendFrameworkParams(ffglqs::Plugin& plugin, bool frameworkMotion, bool st
   using namespace fxparam;
   if (frameworkMotion) {
     Option(plugin, kMotionMode, {{"No Motion", 0.0f}, {"Motion", 0.0f}}, kNoMotion);
-    Range(plugin, kMotion, 1.0f, 0.0f, 1.0f);
-    Range(plugin, kMotionSens, 0.6f, 0.0f, 1.0f);
+    Held(plugin, kMotion, 1.0f, 0.0f, 1.0f);
+    Held(plugin, kMotionSens, 0.6f, 0.0f, 1.0f);
     Range(plugin, kMotionDecay, 0.92f, 0.0f, 0.99f);
   }
   if (studio3D) Range(plugin, kStudio3D, 0.0f, 0.0f, 1.0f);
@@ -52,12 +58,12 @@ void AppendFrameworkParams(ffglqs::Plugin& plugin, bool frameworkMotion, bool st
           {"Digital", 0.0f}},
          kMaterialNone);
   Range(plugin, kEdgeSmooth, 0.8f, 0.0f, 1.0f);
-  Range(plugin, kInertia, 1.0f, 0.0f, 2.0f);
+  Held(plugin, kInertia, 1.0f, 0.0f, 2.0f);
   Option(plugin, kScope, {{"Full Frame", 0.0f}, {"Person", 0.0f}},
          subjectMode == kSubjectFullFrame ? kScopeFullFrame : kScopePerson);
   Option(plugin, kMaskSource, {{"Alpha (QorAlpha)", 0.0f}, {"Luma Key", 0.0f}},
          subjectMode == kSubjectLuma ? kMaskLuma : kMaskAlpha);
-  Range(plugin, kLumaKey, 0.12f, 0.0f, 1.0f);
+  Held(plugin, kLumaKey, 0.12f, 0.0f, 1.0f);
   Option(plugin, kRenderScale, {{"Auto", 0.0f}, {"Full", 0.0f}, {"75%", 0.0f}, {"50%", 0.0f}},
          kRenderAuto);
 }

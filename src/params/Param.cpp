@@ -15,12 +15,23 @@ std::shared_ptr<Param> Param::Create(std::string name, FFUInt32 type, float valu
 }
 
 ParamRange::ParamRange(std::string name, float value, Range range, FFUInt32 type)
-    : Param(std::move(name), type, value), range_(range) {}
+    : Param(std::move(name), type, value), range_(range), default_(value) {}
+
+float ParamRange::RenderValue() const {
+  if (!held_) return value_;
+  if (std::isnan(value_)) return default_;
+  return std::fmin(std::fmax(value_, range_.min), range_.max);
+}
 std::shared_ptr<ParamRange> ParamRange::Create(std::string name, float value, Range range) {
   return std::make_shared<ParamRange>(std::move(name), value, range);
 }
 std::shared_ptr<ParamRange> ParamRange::CreateInteger(std::string name, float value, Range range) {
   return std::make_shared<ParamRange>(std::move(name), value, range, fftype::kInteger);
+}
+std::shared_ptr<ParamRange> ParamRange::CreateHeld(std::string name, float value, Range range) {
+  auto p = std::make_shared<ParamRange>(std::move(name), value, range);
+  p->held_ = true;
+  return p;
 }
 
 ParamOption::ParamOption(std::string name, std::vector<Element> elements, std::size_t defaultIndex)
@@ -39,6 +50,7 @@ void ParamOption::Write(float value) {
   } else {
     value_ = 0.0f;
   }
+  selectedIndex_ = elements_.empty() ? 0 : k;
   if (elements_.empty()) {
     selectedName_.clear();
     selectedValue_ = 0.0f;

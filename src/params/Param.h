@@ -19,6 +19,9 @@ class Param {
 
   virtual void Write(float value);
   virtual float Read() const;
+  // The value the frame renders with, in the shaders and in the passes alike:
+  // what Read() gives unless the kind says otherwise.
+  virtual float RenderValue() const { return Read(); }
 
   const std::string& Name() const { return name_; }
   FFUInt32 Type() const { return type_; }
@@ -44,12 +47,22 @@ class ParamRange : public Param {
   ParamRange(std::string name, float value, Range range, FFUInt32 type = fftype::kStandard);
 
   Range GetRange() const { return range_; }
+  bool HeldInRange() const { return held_; }
+
+  // A held parameter renders within its range, and a value that is not a
+  // number renders as the default; the host still reads back what it wrote.
+  float RenderValue() const override;
 
   static std::shared_ptr<ParamRange> Create(std::string name, float value, Range range);
   static std::shared_ptr<ParamRange> CreateInteger(std::string name, float value, Range range);
+  // For a parameter that several stages read, some of them in shaders: every
+  // stage then sees the same value whatever the host writes.
+  static std::shared_ptr<ParamRange> CreateHeld(std::string name, float value, Range range);
 
  private:
   Range range_;
+  float default_ = 0.0f;
+  bool held_ = false;
 };
 
 class ParamOption : public Param {
@@ -67,6 +80,10 @@ class ParamOption : public Param {
   const std::vector<Element>& Elements() const { return elements_; }
   const std::string& SelectedName() const { return selectedName_; }
   float SelectedValue() const { return selectedValue_; }
+  std::size_t SelectedIndex() const { return selectedIndex_; }
+  // The selected element's index: the element the host shows is the one
+  // that renders, also for a fractional write (1.6 renders element 1).
+  float RenderValue() const override { return static_cast<float>(selectedIndex_); }
 
   static std::shared_ptr<ParamOption> Create(std::string name, std::vector<Element> elements,
                                              std::size_t defaultIndex = 0);
@@ -75,6 +92,7 @@ class ParamOption : public Param {
   std::vector<Element> elements_;
   std::string selectedName_;
   float selectedValue_ = 0.0f;
+  std::size_t selectedIndex_ = 0;
 };
 
 class ParamBool : public Param {

@@ -72,7 +72,7 @@ void UploadParamUniforms(const ParamList& params, ShaderProgram& program) {
         break;
       }
       case kBool: program.SetInt(name, v != 0.0f || std::isnan(v) ? 1 : 0); break;
-      case kFloat: program.SetFloat(name, v); break;
+      case kFloat: program.SetFloat(name, params[i]->RenderValue()); break;
     }
   });
 }

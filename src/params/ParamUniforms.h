@@ -13,7 +13,8 @@ namespace ffglqs {
 // "uniform <type> <name>;\n" lines for the list, in list order.
 std::string ParamUniformDeclarations(const ParamList& params);
 
-// Sends every value to the program the caller has in use.
+// Sends every value to the program the caller has in use: each parameter's
+// render value, so an option sends the element the host shows.
 void UploadParamUniforms(const ParamList& params, ShaderProgram& program);
 
 // Hue, saturation and brightness in 0..1 to RGB; a hue of 1 is hue 0.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "host/FFGLTypes.h"
 #include "passes/PassDraw.h"
 #include "passes/SizeRules.h"
 
@@ -16,10 +17,16 @@ struct FXSettings;
 namespace passes {
 
 struct PassPrograms;
+struct FrameControls;
 
 struct FrameContext {
   FrameContext(FXBase& f, const FXSettings& s, PassPrograms& p, ScreenQuad& q)
       : fx(f), settings(s), programs(p), quad(q) {}
+
+  // Everything but the viewport, which the frame reads first, and the step,
+  // which the field passes compute.
+  void Begin(const FFGLTextureStruct& input, Size fieldSize, const FrameControls& controls,
+             float storedDt, double time, float phase);
 
   FXBase& fx;
   const FXSettings& settings;

@@ -5,10 +5,8 @@
 #include <optional>
 
 #include "framework/FXBase.h"
-#include "framework/FrameworkParams.h"
 #include "glbase/ScopedBindings.h"
 #include "passes/FrameContext.h"
-#include "passes/FrameParams.h"
 #include "passes/MainPass.h"
 #include "passes/MaskField.h"
 #include "passes/MotionPass.h"
@@ -23,166 +21,146 @@ namespace passes {
 
 namespace {
 
-// Timer points of the frame, each the start of the stage it names.
-enum TimerPoint : int { kStab, kFields, kHist, kPre, kState, kMain, kBlit, kDebris };
+using namespace diagnostics;
+
+// The host's input texture; null when the frame record has none.
+const FFGLTextureStruct* HostInput(const ProcessOpenGLStruct& frame) {
+  if (frame.numInputTextures < 1 || !frame.inputTextures) return nullptr;
+  return frame.inputTextures[0];
+}
 
 }  // namespace
 
 bool FramePipeline::Build(FXBase& fx) { return programs_.Build(fx); }
 
-float FramePipeline::ComputeRenderScale(const FXBase& fx, int width, int height) {
-  return RenderScaleFor(ReadParam(fx, fxparam::kRenderScale, 0.0f), width, height);
-}
-
-bool FramePipeline::EnsureFieldTargets(const FXBase& fx, int width, int height) {
-  const FXSettings& s = fx.Settings();
-  return fields_.Ensure(width, height, s.motionEnabled, s.genericInertia, clock_);
-}
-
 FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
   report_ = FrameReport{};
-  // 1. A frame without an input draws nothing.
-  if (frame.numInputTextures < 1 || !frame.inputTextures || !frame.inputTextures[0])
-    return kFFFail;
-  const FFGLTextureStruct& input = *frame.inputTextures[0];
-  const FXSettings& s = fx.Settings();
-
-  // 2. Field targets.
+  const FFGLTextureStruct* input = HostInput(frame);
   const Size field{kFieldWidth, FieldHeight(fx.Viewport().width, fx.Viewport().height)};
-  if (!EnsureFieldTargets(fx, field.width, field.height)) return kFFFail;
+  if (!input || !EnsureFieldTargets(fx, field)) return kFFFail;
 
-  // 3. Mask mode: Full Frame scope overrides the mask source.
-  const bool personScope = ReadParam(fx, fxparam::kScope, 1.0f) >= 0.5f;
-  float maskMode = ReadParam(fx, fxparam::kMaskSource, 0.0f);
-  if (!personScope) maskMode = 2.0f;
-  const float lumaKey = std::clamp(ReadParam(fx, fxparam::kLumaKey, 0.12f), -10.0f, 10.0f);
-
-  // 4, 5. Viewport, render scale and size.
-  FrameContext f(fx, s, programs_, fx.Quad());
+  FrameContext f(fx, fx.Settings(), programs_, fx.Quad());
   f.viewport = Viewport::Current();
   perf_.PerfFrameBegin();
-  f.hostInput = input.Handle;
-  f.input = input.Handle;
-  f.hardwareWidth = input.HardwareWidth;
-  f.hardwareHeight = input.HardwareHeight;
-  ffglqs::MaxUV(input, f.maxU, f.maxV);
-  f.field = field;
-  f.fieldTexelY = 1.0f / float(field.height);
-  f.scale = ComputeRenderScale(fx, f.viewport.width, f.viewport.height);
-  f.render = RenderSize(f.viewport.width, f.viewport.height, f.scale);
-  f.inertiaPre = InertiaPrecompute(s.genericInertia, f.render);
-  f.previousDt = clock_.StoredDt();
-  f.hostTime = fx.HostTime();
-  f.barPhase = std::isfinite(fx.BarPhase()) ? fx.BarPhase() : 0.0f;
+  const FrameControls c =
+      ReadFrameControls(fx, f.viewport.width, f.viewport.height, clock_.StoredDt());
+  f.Begin(*input, field, c, clock_.StoredDt(), fx.HostTime(), fx.BarPhase());
 
-  // 6 to 10. Stabilisation stage.
-  diagnostics::PassTimerBegin(kStab);
-  const float edgeSmooth = ReadParam(fx, fxparam::kEdgeSmooth, 0.8f);
-  const float amin = FieldBlendAmin(edgeSmooth, f.previousDt);
-  bool revealWanted = false;
-  if (s.frameworkMotion) {
-    revealWanted =
-        ReadParam(fx, fxparam::kMotionMode, 0.0f) > 0.5f && ReadParam(fx, fxparam::kMotion, 1.0f) > 0.001f;
-  }
-  StabilisationControls stab;
-  stab.wanted = (personScope && edgeSmooth > 0.001f) || revealWanted;
-  stab.revealWanted = revealWanted;
-  stab.amin = SmoothingAmin(edgeSmooth, f.previousDt);
-  stab.revealThreshold = 0.14f - ReadParam(fx, fxparam::kMotionSens, 0.6f) * 0.11f;
-  stab.revealDecay = TrailDecay(ReadParam(fx, fxparam::kMotionDecay, 0.92f), f.previousDt);
-  report_.stabilised = stabilisation_.Run(f, stab);
-  report_.revealed = stabilisation_.RevealDrew();
-
-  // 11 to 16. Field passes.
-  diagnostics::PassTimerBegin(kFields);
-  RunMaskField(f, fields_, {maskMode, lumaKey, amin});
-  if (s.motionEnabled) RunMotionPass(f, fields_);
-  f.dt = clock_.Advance(f.hostTime);
-  // Within its range the spring stays finite in half floats.
-  const float inertia = std::clamp(ReadParam(fx, fxparam::kInertia, 1.0f), 0.0f, 2.0f);
-  RunPhysics(f, fields_, inertia);
-  const bool inertiaPass = f.inertiaPre && inertia > 0.0f && fields_.inertia.IsReady();
-  if (inertiaPass) RunInertiaPass(f, fields_);
-  f.viewport.Apply();
-  fx.OnFieldsReady();
-
-  // 17 to 19. Past frames, pre and state passes; they see the beat count of
-  // the previous frame's main pass.
+  PassTimerBegin(kTimeStabilisation);
+  Stabilise(f, c);
+  PassTimerBegin(kTimeFields);
+  FieldPasses(f, c);
+  // Past frames, pre and state passes see the beat count of the previous
+  // frame's main pass.
   const float beatBefore = beat_.ClockAt(f.barPhase);
-  diagnostics::PassTimerBegin(kHist);
-  if (s.historyCount > 0) history_.Capture(f);
-  diagnostics::PassTimerBegin(kPre);
-  if (s.preEnabled && programs_.pre.IsReady()) pre_.Run(f, fields_, beatBefore);
-  diagnostics::PassTimerBegin(kState);
-  if (s.stateEnabled && programs_.state.IsReady()) state_.Run(f, fields_, pre_, beatBefore);
+  PassTimerBegin(kTimePastFrames);
+  PastFrames(f, c);
+  PassTimerBegin(kTimePre);
+  PrePasses(f, beatBefore);
+  PassTimerBegin(kTimeState);
+  StatePasses(f, beatBefore);
+  PassTimerBegin(kTimeMain);
+  const Destination destination = ChooseDestination(f, c);
+  MainPass(f, destination);
+  PassTimerBegin(kTimeUpscale);
+  if (destination.output == FrameOutput::kScaled) RunUpscaleBlit(f, *destination.target);
+  PassTimerBegin(kTimeDebris);
+  if (destination.output == FrameOutput::kDebris) DebrisOutput(f);
+  EndFrame(f, c, destination.output);
+  return kFFSuccess;
+}
 
-  // 20. The main pass's destination.
-  diagnostics::PassTimerBegin(kMain);
-  const RenderTarget* offscreen = nullptr;
-  FrameOutput output = FrameOutput::kHost;
-  if (debris_.BeginFrame(DebrisParams::Read(fx), s.autoMaterial, f.render.width,
-                         f.render.height) &&
-      debris_.SourceTarget()) {
-    offscreen = debris_.SourceTarget();
-    output = FrameOutput::kDebris;
-  } else if (f.scale < 0.999f && programs_.EnsureUpscale() &&
-             AcquirePooledTarget(scaledOutput_, f.render.width, f.render.height)) {
-    offscreen = PooledTarget(scaledOutput_);
-    output = FrameOutput::kScaled;
+bool FramePipeline::EnsureFieldTargets(const FXBase& fx, Size field) {
+  const FXSettings& s = fx.Settings();
+  return fields_.Ensure(field.width, field.height, s.motionEnabled, s.genericInertia, clock_);
+}
+
+void FramePipeline::Stabilise(FrameContext& f, const FrameControls& c) {
+  report_.stabilised = stabilisation_.Run(f, c.stabilisation);
+  report_.revealed = stabilisation_.RevealDrew();
+}
+
+void FramePipeline::FieldPasses(FrameContext& f, const FrameControls& c) {
+  RunMaskField(f, fields_, c.mask);
+  if (f.settings.motionEnabled) RunMotionPass(f, fields_, c.motion);
+  f.dt = clock_.Advance(f.hostTime);
+  RunPhysics(f, fields_, c.inertia);
+  report_.inertiaPass = c.inertiaPass && fields_.inertia.IsReady();
+  if (report_.inertiaPass) RunInertiaPass(f, fields_);
+  f.viewport.Apply();
+  f.fx.OnFieldsReady();
+}
+
+void FramePipeline::PastFrames(FrameContext& f, const FrameControls& c) {
+  if (f.settings.historyCount > 0) history_.Capture(f, c.historyInterval);
+}
+
+void FramePipeline::PrePasses(FrameContext& f, float beatBefore) {
+  if (f.settings.preEnabled && programs_.pre.IsReady()) pre_.Run(f, fields_, beatBefore);
+}
+
+void FramePipeline::StatePasses(FrameContext& f, float beatBefore) {
+  if (f.settings.stateEnabled && programs_.state.IsReady())
+    state_.Run(f, fields_, pre_, beatBefore);
+}
+
+FramePipeline::Destination FramePipeline::ChooseDestination(const FrameContext& f,
+                                                            const FrameControls& c) {
+  if (debris_.BeginFrame(c.debris, f.settings.autoMaterial, f.render.width, f.render.height) &&
+      debris_.SourceTarget())
+    return {FrameOutput::kDebris, debris_.SourceTarget()};
+  if (f.scale < 0.999f && programs_.EnsureUpscale() &&
+      AcquirePooledTarget(scaledOutput_, f.render.width, f.render.height))
+    return {FrameOutput::kScaled, PooledTarget(scaledOutput_)};
+  return {};
+}
+
+void FramePipeline::MainPass(FrameContext& f, const Destination& d) {
+  std::optional<ScopedTargetBinding> bind;
+  if (d.target) {
+    bind.emplace(d.target->FramebufferName());
+    glViewport(0, 0, GLsizei(d.target->Width()), GLsizei(d.target->Height()));
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
   }
+  report_.beatClock = beat_.Advance(f.barPhase);
+  RunMainPass(f, {fields_, stabilisation_, history_, pre_, state_, report_.beatClock, d.target});
+}
 
-  // 21. Main pass.
-  {
-    std::optional<ScopedTargetBinding> bind;
-    if (offscreen) {
-      bind.emplace(offscreen->FramebufferName());
-      glViewport(0, 0, GLsizei(offscreen->Width()), GLsizei(offscreen->Height()));
-      glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-      glClear(GL_COLOR_BUFFER_BIT);
-    }
-    report_.beatClock = beat_.Advance(f.barPhase);
-    RunMainPass(f, {fields_, stabilisation_, history_, pre_, state_, report_.beatClock, offscreen});
-  }
+void FramePipeline::DebrisOutput(FrameContext& f) {
+  DebrisInputs in;
+  in.fieldTexture = fields_.field.Current().TextureName();
+  in.physicsTexture = fields_.physics.CurrentPhys().TextureName();
+  in.motionTexture = f.settings.motionEnabled ? fields_.motion.Current().TextureName() : 0;
+  in.dt = f.dt;
+  in.viewportX = f.viewport.x;
+  in.viewportY = f.viewport.y;
+  in.viewportWidth = f.viewport.width;
+  in.viewportHeight = f.viewport.height;
+  debris_.Run(in, f.quad);
+}
 
-  // 22, 23. Output.
-  diagnostics::PassTimerBegin(kBlit);
-  if (output == FrameOutput::kScaled) RunUpscaleBlit(f, *offscreen);
-  diagnostics::PassTimerBegin(kDebris);
-  if (output == FrameOutput::kDebris) {
-    DebrisInputs in;
-    in.fieldTexture = fields_.field.Current().TextureName();
-    in.physicsTexture = fields_.physics.CurrentPhys().TextureName();
-    in.motionTexture = s.motionEnabled ? fields_.motion.Current().TextureName() : 0;
-    in.dt = f.dt;
-    in.viewportX = f.viewport.x;
-    in.viewportY = f.viewport.y;
-    in.viewportWidth = f.viewport.width;
-    in.viewportHeight = f.viewport.height;
-    debris_.Run(in, fx.Quad());
-  }
-
-  // 24.
+void FramePipeline::EndFrame(const FrameContext& f, const FrameControls& c, FrameOutput output) {
   glActiveTexture(GL_TEXTURE0 + unit::kLeftActive);
-  diagnostics::PassTimesFrameEnd();
+  PassTimesFrameEnd();
   perf_.PerfFrameEnd(f.viewport.width, f.viewport.height, f.scale);
 
+  const FXSettings& s = f.settings;
   report_.succeeded = true;
-  report_.field = field;
+  report_.field = f.field;
   report_.scale = f.scale;
   report_.render = f.render;
   report_.inertiaPrecompute = f.inertiaPre;
-  report_.maskMode = maskMode;
-  report_.amin = amin;
+  report_.maskMode = c.mask.maskMode;
+  report_.amin = c.mask.amin;
   report_.dt = f.dt;
   report_.motion = s.motionEnabled;
-  report_.inertiaPass = inertiaPass;
   report_.historyCaptures = history_.CapturesLastFrame();
   report_.pre = s.preEnabled && pre_.StoredSize().width > 0;
   report_.stateDraws = (s.stateEnabled && state_.StoredSize().width > 0)
                            ? std::max(1, s.stateIterations)
                            : 0;
   report_.output = output;
-  return kFFSuccess;
 }
 
 void FramePipeline::Release(FXBase&) {

@@ -11,6 +11,7 @@
 #include "diagnostics/Diagnostics.h"
 #include "framework/FXPipeline.h"
 #include "passes/FieldTargets.h"
+#include "passes/FrameControls.h"
 #include "passes/FrameTiming.h"
 #include "passes/HistoryRing.h"
 #include "passes/PassPrograms.h"
@@ -19,6 +20,8 @@
 #include "passes/Stabilisation.h"
 
 namespace passes {
+
+struct FrameContext;
 
 // Where a frame's main pass drew.
 enum class FrameOutput { kNone, kHost, kScaled, kDebris };
@@ -68,11 +71,25 @@ class FramePipeline : public FXPipeline {
   const DebrisStage& Debris() const { return debris_; }
   const diagnostics::PerfLog& Perf() const { return perf_; }
 
-  // Render scale for the current value of Render_Scale at this size.
-  static float ComputeRenderScale(const FXBase& fx, int width, int height);
-
  private:
-  bool EnsureFieldTargets(const FXBase& fx, int width, int height);
+  // Where the main pass draws: an offscreen target, or the host's
+  // framebuffer when the target is null.
+  struct Destination {
+    FrameOutput output = FrameOutput::kHost;
+    const RenderTarget* target = nullptr;
+  };
+
+  // The stages of a frame, in their order.
+  bool EnsureFieldTargets(const FXBase& fx, Size field);
+  void Stabilise(FrameContext& frame, const FrameControls& controls);
+  void FieldPasses(FrameContext& frame, const FrameControls& controls);
+  void PastFrames(FrameContext& frame, const FrameControls& controls);
+  void PrePasses(FrameContext& frame, float beatBefore);
+  void StatePasses(FrameContext& frame, float beatBefore);
+  Destination ChooseDestination(const FrameContext& frame, const FrameControls& controls);
+  void MainPass(FrameContext& frame, const Destination& destination);
+  void DebrisOutput(FrameContext& frame);
+  void EndFrame(const FrameContext& frame, const FrameControls& controls, FrameOutput output);
 
   PassPrograms programs_;
   FieldTargets fields_;

@@ -4,19 +4,13 @@
 
 #include "framework/FXBase.h"
 #include "passes/FrameContext.h"
-#include "passes/FrameParams.h"
 #include "passes/FrameTiming.h"
 #include "passes/PassBindings.h"
 #include "passes/PassPrograms.h"
 
 namespace passes {
 
-namespace {
-// An effect's own control of the capture interval, in seconds.
-constexpr char kDelay[] = "Delay";
-}  // namespace
-
-void HistoryRing::Capture(FrameContext& f) {
+void HistoryRing::Capture(FrameContext& f, double interval) {
   capturedLastFrame_ = 0;
   const int count = std::clamp(f.settings.historyCount, 0, kMaxFrames);
   if (count <= 0) return;
@@ -33,10 +27,6 @@ void HistoryRing::Capture(FrameContext& f) {
   }
 
   const double now = f.hostTime;
-  const float setting = f.settings.historyInterval;
-  const double interval = HasParam(f.fx, kDelay)
-                              ? std::max(0.02, double(ReadParam(f.fx, kDelay, setting)))
-                              : double(setting);
   const HistoryCapture d = DecideHistoryCapture(recreated, lastCapture_, now, interval);
   if (size_.width <= 0 || !d.capture) return;
 

@@ -16,8 +16,9 @@ class HistoryRing {
  public:
   static constexpr int kMaxFrames = 4;
 
-  // The capture stage of a frame (history count above 0).
-  void Capture(FrameContext& frame);
+  // The capture stage of a frame (history count above 0), one capture every
+  // `interval` seconds.
+  void Capture(FrameContext& frame, double interval);
   // Binds the past frames on units 9 to 12 with their ages and count, when
   // the ring holds any.
   void BindForMain(FrameContext& frame, ShaderProgram& main, BoundInputs& inputs) const;

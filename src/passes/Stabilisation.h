@@ -3,20 +3,13 @@
 // the input whose keyed edge does not flicker (it replaces the input for the
 // rest of the frame), and the motion-reveal trail computed from it.
 
+#include "passes/FrameControls.h"
 #include "passes/SizeRules.h"
 #include "passes/TargetPair.h"
 
 namespace passes {
 
 struct FrameContext;
-
-struct StabilisationControls {
-  bool wanted = false;        // person scope with Edge_Smooth on, or reveal wanted
-  bool revealWanted = false;  // frameworkMotion, "Motion" mode and Motion above 0.001
-  float amin = 1.0f;          // without the field blend's off switch
-  float revealThreshold = 0.074f;
-  float revealDecay = 0.0f;
-};
 
 class Stabilisation {
  public:

@@ -92,6 +92,8 @@ TEST(ParamOptionWrite, SelectsWithinTheListAndFallsBackToTheFirst) {
     EXPECT_EQ(opt->Read(), c.value) << "write " << c.write;
     EXPECT_EQ(opt->SelectedName(), c.name) << "write " << c.write;
     EXPECT_EQ(opt->SelectedValue(), c.selectedValue) << "write " << c.write;
+    // What renders is the element shown, not the written float.
+    EXPECT_EQ(opt->RenderValue(), std::string(c.name) == "Manual" ? 1.0f : 0.0f) << c.write;
   }
   auto outOfRangeDefault = ParamOption::Create("X", {{"a", 0.0f}}, 5);
   EXPECT_EQ(outOfRangeDefault->Read(), 0.0f);
@@ -99,6 +101,24 @@ TEST(ParamOptionWrite, SelectsWithinTheListAndFallsBackToTheFirst) {
   empty->Write(0.0f);
   EXPECT_EQ(empty->Read(), 0.0f);
   EXPECT_EQ(empty->SelectedName(), "");
+}
+
+TEST(ParamRangeRender, AHeldRangeRendersWithinItsRangeAndReadsBackAsWritten) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  auto held = ParamRange::CreateHeld("Inertia", 1.0f, {0.0f, 2.0f});
+  auto plain = ParamRange::Create("Direction", 88.0f, {0.0f, 360.0f});
+  const struct {
+    float write, rendered;
+  } cases[] = {{1.5f, 1.5f}, {9.0f, 2.0f}, {-1.0f, 0.0f}, {inf, 2.0f}, {-inf, 0.0f}, {nan, 1.0f}};
+  for (const auto& c : cases) {
+    held->Write(c.write);
+    plain->Write(c.write);
+    EXPECT_EQ(held->RenderValue(), c.rendered) << c.write;  // nan: the default
+    EXPECT_TRUE(held->Read() == c.write || std::isnan(c.write)) << c.write;
+    const float p = plain->RenderValue();
+    EXPECT_TRUE(p == c.write || (std::isnan(p) && std::isnan(c.write))) << "unheld: as written";
+  }
 }
 
 TEST(ParamDisplay, FormatsSixDecimalsIntoTheSharedBuffer) {

@@ -126,6 +126,55 @@ TEST_F(PipelineRobustness, NanAndHugeParametersGiveValidFrames) {
   ExpectFiniteFields(fx);
 }
 
+// The effect's shaders and the frame's passes see one value for each
+// parameter: the element the host shows, the range the host shows.
+TEST_F(PipelineRobustness, ShadersAndPassesSeeWhatTheHostShows) {
+  prig::EffectSetup setup;
+  setup.source =
+      "void main() { fragColor = texture( inputTexture, i_uv ) + 1e-30 * vec4( Mask_Source,\n"
+      "  Scope + Render_Scale, Inertia + Luma_Key + Motion_Sens, Motion_Mode + Motion ) ; }\n";
+  auto& fx = AddEffect(setup);
+  struct Write {
+    const char* param;
+    float value;
+  };
+  const Write writes[] = {{fxparam::kMaskSource, 1.6f},  {fxparam::kScope, 1.3f},
+                          {fxparam::kRenderScale, 1.6f}, {fxparam::kMotionMode, 1.7f},
+                          {fxparam::kMotion, 4.0f},      {fxparam::kInertia, 9.0f},
+                          {fxparam::kLumaKey, -3.0f},    {fxparam::kMotionSens, 5.0f}};
+  for (const Write& w : writes) ASSERT_TRUE(fx.Set(w.param, w.value)) << w.param;
+  ASSERT_EQ(Frame(fx, 1.0), kFFSuccess);
+  ASSERT_EQ(Frame(fx, 1.02), kFFSuccess);
+  for (const std::string& e : Errors()) ADD_FAILURE() << e;
+
+  struct Seen {
+    GLuint program;
+    const char* uniform;
+    float value;
+  };
+  const auto& programs = fx.Pipe().Programs();
+  const GLuint main = fx.MainProgram().ProgramName();
+  const Seen seen[] = {
+      {main, "Mask_Source", 1.0f},  // "Luma Key", not rounded up to 2
+      {main, "Scope", 1.0f},
+      {main, "Render_Scale", 1.0f},  // "Full", not 75%
+      {main, "Motion_Mode", 1.0f},
+      {main, "Motion", 1.0f},
+      {main, "Inertia", 2.0f},
+      {main, "Luma_Key", 0.0f},
+      {main, "Motion_Sens", 1.0f},
+      {programs.mask.ProgramName(), "maskMode", 1.0f},
+      {programs.mask.ProgramName(), "lumaKey", 0.0f},
+      {programs.physics.ProgramName(), "inertia", 2.0f},
+      {programs.motion.ProgramName(), "sens", 1.0f},
+      {programs.reveal.ProgramName(), "thr", 0.14f - 0.11f},
+  };
+  for (const Seen& s : seen)
+    EXPECT_NEAR(UniformOf(s.program, s.uniform)[0], s.value, 1e-6) << s.uniform;
+  EXPECT_EQ(fx.Pipe().LastFrame().scale, 1.0f);
+  EXPECT_TRUE(fx.Pipe().LastFrame().revealed);
+}
+
 TEST_F(PipelineRobustness, ViewportChangesBetweenFramesRemakeOnlyWhatFollowsThem) {
   prig::EffectSetup setup;
   setup.pre = true;
