@@ -1,6 +1,7 @@
 #include "passes/HistoryRing.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/FXBase.h"
 #include "passes/FrameContext.h"
@@ -44,7 +45,9 @@ void HistoryRing::Capture(FrameContext& f, double interval) {
     draw(writePosition_);
     writePosition_ = (writePosition_ + 1) % count;
   }
-  lastCapture_ = now;
+  // A time that is not a number cannot date the next interval: forgetting
+  // it makes the next good time refill the ring, as the frame clock does.
+  lastCapture_ = std::isfinite(now) ? now : -1.0;
   f.viewport.Apply();
 }
 

@@ -73,6 +73,31 @@ TEST_F(PipelineTime, RingOfTwoCapturesEveryIntervalNewestFirst) {
   EXPECT_FLOAT_EQ(MainUniform(fx, "echoCount", 0)[0], 2.0f);
 }
 
+TEST_F(PipelineTime, ARingRecoversFromATimeThatIsNotANumber) {
+  prig::EffectSetup setup;
+  setup.source = prig::kProbe;
+  setup.history = 2;
+  auto& fx = AddEffect(setup);
+  const auto& ring = fx.Pipe().History();
+  ASSERT_EQ(Frame(fx, 10.0), kFFSuccess);
+  ASSERT_EQ(Frame(fx, std::nan("")), kFFSuccess);
+  // The next good time refills the ring, then it captures every interval.
+  ASSERT_EQ(Frame(fx, 10.5), kFFSuccess);
+  EXPECT_EQ(fx.Pipe().LastFrame().historyCaptures, 2);
+  EXPECT_DOUBLE_EQ(ring.CaptureTime(0), 10.5);
+  EXPECT_DOUBLE_EQ(ring.CaptureTime(1), 10.5);
+  int captures = 0;
+  for (int i = 1; i <= 15; ++i) {
+    const double t = 10.5 + i / 64.0;
+    ASSERT_EQ(Frame(fx, t), kFFSuccess);
+    captures += fx.Pipe().LastFrame().historyCaptures;
+    const int newest = (ring.WritePosition() + 1) % 2;
+    EXPECT_NEAR(MainUniform(fx, "echoAge", 4)[0], t - ring.CaptureTime(newest), 1e-5) << i;
+  }
+  EXPECT_EQ(captures, 2);
+  EXPECT_GT(MainUniform(fx, "echoAge", 4)[3], 0.1f) << "the older slot ages";
+}
+
 TEST_F(PipelineTime, RingOfFourShowsTargetsNewestFirst) {
   prig::EffectSetup setup;
   setup.history = 4;
