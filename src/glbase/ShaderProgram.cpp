@@ -110,7 +110,11 @@ bool ShaderProgram::Build(const char* vertex, const char* geometry, const char* 
 
 bool ShaderProgram::CompileStage(GLenum stage, const char* code, GLuint& shader) {
   shader = glCreateShader(stage);
-  if (!shader) return false;
+  if (!shader) {
+    // No object and so no log (a lost context): the host still hears why.
+    ReportShaderError(StagePrefix(stage), "glCreateShader returned 0");
+    return false;
+  }
   glShaderSource(shader, 1, &code, nullptr);
   glCompileShader(shader);
   GLint status = GL_FALSE;
@@ -127,7 +131,10 @@ bool ShaderProgram::CompileStage(GLenum stage, const char* code, GLuint& shader)
 bool ShaderProgram::Link() {
   locations_.clear();
   program_ = glCreateProgram();
-  if (!program_) return false;
+  if (!program_) {
+    ReportShaderError("Fragment Shader error: ", "glCreateProgram returned 0");
+    return false;
+  }
   glAttachShader(program_, vertexShader_);
   if (geometryShader_) glAttachShader(program_, geometryShader_);
   if (fragmentShader_) glAttachShader(program_, fragmentShader_);

@@ -31,10 +31,15 @@ bool EnsureGlFunctionsLoaded() {
     const bool ok = err == GLEW_OK || (err == GLEW_ERROR_NO_GLX_DISPLAY && UsableWithoutGlx());
     outcome = ok ? 1 : 0;
     // glewInit probes with calls a core context rejects; leave no error behind.
-    if (ok) {
-      while (glGetError() != GL_NO_ERROR) {
-      }
-    }
+    if (ok) DrainGlErrors([] { return glGetError(); });
   }
   return outcome == 1;
+}
+
+int DrainGlErrors(GLenum (*nextError)()) {
+  // A context has one flag per kind of error, so a handful of reads empty
+  // it; a lost context answers every read with an error, for ever.
+  int read = 0;
+  while (read < kMaxGlErrorDrain && nextError() != GL_NO_ERROR) ++read;
+  return read;
 }

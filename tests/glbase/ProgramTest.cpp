@@ -95,6 +95,43 @@ TEST(ProgramErrors, ReportOnStandardOutputWithTheStagePrefix) {
   ExpectNoGlErrors(*ctx);
 }
 
+GLuint GLAPIENTRY NoShader(GLenum) { return 0; }
+GLuint GLAPIENTRY NoProgram() { return 0; }
+
+// A context that can no longer make objects (lost, out of memory) hands out
+// 0 without a log; the failure must still be heard.
+TEST(ProgramErrors, AnObjectTheContextCannotMakeIsReported) {
+  QS_GL_CONTEXT(ctx);
+  const PFNGLCREATESHADERPROC realShader = glCreateShader;
+  const PFNGLCREATEPROGRAMPROC realProgram = glCreateProgram;
+  const struct {
+    PFNGLCREATESHADERPROC createShader;
+    PFNGLCREATEPROGRAMPROC createProgram;
+    const char* prefix;
+    const char* marker;  // keeps the texts out of the program cache
+  } cases[] = {
+      {NoShader, realProgram, "Vertex Shader error: ", "// no shader\n"},
+      {realShader, NoProgram, "Fragment Shader error: ", "// no program\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string vertex =
+        std::string("#version 410 core\n") + c.marker + "void main() { gl_Position = vec4(0.0); }\n";
+    const char* fragment = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+    ShaderProgram program;
+    testing::internal::CaptureStdout();
+    glCreateShader = c.createShader;
+    glCreateProgram = c.createProgram;
+    const bool built = program.Build(vertex.c_str(), nullptr, fragment);
+    glCreateShader = realShader;
+    glCreateProgram = realProgram;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(built);
+    EXPECT_EQ(out.rfind(c.prefix, 0), 0u) << out;
+    EXPECT_FALSE(program.IsReady());
+  }
+  ExpectNoGlErrors(*ctx);
+}
+
 TEST(ProgramErrors, ABrokenEffectFailsSetupAndLeavesNothingBehind) {
   QS_GL_CONTEXT(ctx);
   CodeEffect broken("void main() { fragColor = oops; }\n");
