@@ -64,13 +64,23 @@ bool InertiaPrecompute(bool genericInertia, Size render) {
   return genericInertia && render.Pixels() > 4000000.0;
 }
 
-Size StabilisedSize(std::uint32_t hardwareWidth, std::uint32_t hardwareHeight, float scale,
-                    Size render) {
+namespace {
+// Texels of a pair side with the input's layout whose picture part (the
+// fraction `filled` of it) holds at least `render` texels.
+int PairSideFor(int render, float filled) {
+  if (!(filled > 0.0f && filled < 1.0f)) return render;
+  const double side = std::ceil(double(render) / double(filled));
+  return side >= double(INT_MAX) ? INT_MAX : int(side);
+}
+}  // namespace
+
+Size StabilisedSize(std::uint32_t hardwareWidth, std::uint32_t hardwareHeight, float maxU,
+                    float maxV, float scale, Size render) {
   Size s{int(std::min<std::uint32_t>(std::max<std::uint32_t>(1u, hardwareWidth), INT_MAX)),
          int(std::min<std::uint32_t>(std::max<std::uint32_t>(1u, hardwareHeight), INT_MAX))};
   if (scale < 0.999f) {
-    s.width = std::min(s.width, render.width);
-    s.height = std::min(s.height, render.height);
+    s.width = std::min(s.width, PairSideFor(render.width, maxU));
+    s.height = std::min(s.height, PairSideFor(render.height, maxV));
   }
   return s;
 }

@@ -38,10 +38,11 @@ long RawRenderHeight(int height, float scale);
 // program and runs once per frame at field resolution.
 bool InertiaPrecompute(bool genericInertia, Size render);
 
-// The stabilised input has the input texture's layout; below full scale it
-// is limited to the render size on each side.
-Size StabilisedSize(std::uint32_t hardwareWidth, std::uint32_t hardwareHeight, float scale,
-                    Size render);
+// The stabilised input has the input texture's layout, the picture filling
+// maxU x maxV of it; below full scale it is limited so that the picture's
+// part holds the render size on each side (all of it when unpadded).
+Size StabilisedSize(std::uint32_t hardwareWidth, std::uint32_t hardwareHeight, float maxU,
+                    float maxV, float scale, Size render);
 
 struct PreSettings {
   float scale = 0.5f;

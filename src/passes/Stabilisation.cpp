@@ -62,7 +62,7 @@ bool Stabilisation::Run(FrameContext& f, const StabilisationControls& c) {
   revealActive_ = c.revealWanted;
 
   const bool targetsOk =
-      EnsureTargets(StabilisedSize(f.hardwareWidth, f.hardwareHeight, f.scale, f.render));
+      EnsureTargets(StabilisedSize(f.hardwareWidth, f.hardwareHeight, f.maxU, f.maxV, f.scale, f.render));
   const bool revealProgram = c.revealWanted && f.programs.EnsureReveal();
   if (!targetsOk) return false;
   const bool reveal = revealProgram && f.settings.frameworkMotion && EnsureRevealTargets();

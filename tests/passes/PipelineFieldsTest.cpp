@@ -156,10 +156,12 @@ TEST_F(PipelineFields, StabilisedPairHasTheInputLayoutOrTheScaledRenderSize) {
   EXPECT_EQ(fx.Pipe().Stabilising().StoredSize(), (Size{64, 32}));
   EXPECT_EQ(fx.Pipe().Stabilising().Stabilised().Current().Width(), 64u);
 
-  fx.Set(fxparam::kRenderScale, 3.0f);  // 50%: render 20 x 16
+  // 50%: render 20 x 16. The picture fills 40 x 24 of the 64 x 32 texture,
+  // so the pair is 32 x 22 for its picture part to hold 20 x 16 texels.
+  fx.Set(fxparam::kRenderScale, 3.0f);
   ASSERT_EQ(Run(fx, 1), kFFSuccess);
   EXPECT_EQ(fx.Pipe().LastFrame().render, (Size{20, 16}));
-  EXPECT_EQ(fx.Pipe().Stabilising().StoredSize(), (Size{20, 16}));
+  EXPECT_EQ(fx.Pipe().Stabilising().StoredSize(), (Size{32, 22}));
   EXPECT_EQ(fx.Pipe().Stabilising().Stabilised().warmup.frames, 1);  // re-made, warming up
 }
 

@@ -59,17 +59,25 @@ TEST(SizeRules, RenderSizeAndInertiaPrecompute) {
 }
 
 TEST(SizeRules, StabilisedSizeIsTheInputTextureLimitedByAScaledRender) {
-  struct Case { unsigned hw, hh; float s; Size render; Size expected; };
+  struct Case { unsigned hw, hh; float u, v, s; Size render; Size expected; };
   const Case cases[] = {
-      {2048, 2048, 1.0f, {1920, 1080}, {2048, 2048}},
-      {2048, 2048, 0.5f, {960, 540}, {960, 540}},
-      {640, 360, 0.5f, {960, 540}, {640, 360}},
-      {0, 0, 1.0f, {16, 16}, {1, 1}},
-      {2048, 2048, 0.999f, {1918, 1079}, {2048, 2048}},
+      {2048, 2048, 1.0f, 1.0f, 1.0f, {1920, 1080}, {2048, 2048}},
+      {2048, 2048, 1.0f, 1.0f, 0.5f, {960, 540}, {960, 540}},
+      {640, 360, 1.0f, 1.0f, 0.5f, {960, 540}, {640, 360}},
+      {0, 0, 1.0f, 1.0f, 1.0f, {16, 16}, {1, 1}},
+      {2048, 2048, 1.0f, 1.0f, 0.999f, {1918, 1079}, {2048, 2048}},
+      // 1920 x 1080 padded to 2048 x 2048: the picture's part holds the render.
+      {2048, 2048, 0.9375f, 0.52734375f, 0.5f, {960, 540}, {1024, 1024}},
+      {2048, 2048, 0.9375f, 0.52734375f, 0.75f, {1440, 810}, {1536, 1536}},
+      {2048, 2048, 0.9375f, 0.52734375f, 1.0f, {1920, 1080}, {2048, 2048}},
+      // 1366 x 768 in 2048 x 1024 at 75%: rounded up, never a texel short.
+      {2048, 1024, 1366.0f / 2048.0f, 0.75f, 0.75f, {1025, 576}, {1537, 768}},
+      // A record that claims more picture than texture is taken as unpadded.
+      {2048, 2048, 1.5f, NAN, 0.5f, {960, 540}, {960, 540}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(passes::StabilisedSize(c.hw, c.hh, c.s, c.render), c.expected)
-        << c.hw << "x" << c.hh << " @" << c.s;
+    EXPECT_EQ(passes::StabilisedSize(c.hw, c.hh, c.u, c.v, c.s, c.render), c.expected)
+        << c.hw << "x" << c.hh << " (" << c.u << ", " << c.v << ") @" << c.s;
 }
 
 TEST(SizeRules, PreSizeKeepsAtLeast720LinesWithinTheBudget) {
