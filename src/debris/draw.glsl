@@ -232,7 +232,9 @@ void main() {
                1.0);
     } else {
       // Pixel square that flickers out in about one 1/15-second slot in five.
-      if (h21(vec2(float(i), floor(ptime * 15.0))) < 0.18) continue;
+      // The slot count wraps: hashed as it grows, it would keep too few
+      // fraction bits and each piece's flicker would freeze.
+      if (h21(vec2(float(i), mod(floor(ptime * 15.0), 1024.0))) < 0.18) continue;
       vec2 lq = dp / sz;
       float mx = max(abs(lq.x), abs(lq.y));
       m = mx <= 0.7 ? 1.0 : 0.0;

@@ -154,6 +154,54 @@ TEST(DebrisStagePrograms, AFailedBuildLatchesUntilRelease) {
       << "tried again after GL release";
 }
 
+// "Digital" pixel squares hide in about one 1/15-second slot in five,
+// piece by piece, however long the debris clock has run.
+TEST(DebrisStageFlicker, DigitalPiecesFlickerAtTheirRateLateInAShow) {
+  constexpr int kW = 128, kH = 72, kSlots = 100;
+  std::string why;
+  auto rig = StageRig::Create(&why, kW, kH);
+  ASSERT_TRUE(rig) << why;
+  rig->params.material = 11.0f;  // "Digital"
+  rig->renderW = kW;
+  rig->renderH = kH;
+  // 96 still squares on a grid over a clear picture, clear of the floor,
+  // with opaque picture fragments.
+  State s{};
+  for (int i = 0; i < kPieces; ++i) {
+    s[i] = LivePiece((i % 12 + 0.5f) / 12.0f, 0.28f + (i / 12) * 0.093f, kDebrisMaterials[9]);
+    s[i].s1.y = 0.0f;  // no gravity
+    s[i].s2.x = 0.06f;
+  }
+  rig->dt = 3000.0f;  // the debris clock's fiftieth minute
+  ASSERT_TRUE(rig->Frame());
+  for (int copy = 0; copy < 2; ++copy)
+    testkit::Clear(rig->Stage().Resources().Atlas(copy), {1, 1, 1, 1});
+  rig->dt = 1.0f / 15.0f;  // one flicker slot per frame
+  int shown[kPieces] = {};
+  for (int f = 0; f < kSlots; ++f) {
+    rig->WriteState(s);
+    ASSERT_TRUE(rig->Frame());
+    const std::vector<Texel> px = rig->Output();
+    for (int i = 0; i < kPieces; ++i) {
+      const int cx = int(s[i].posX() * kW), cy = int(s[i].posY() * kH);
+      float alpha = 0.0f;
+      for (int y = cy - 1; y <= cy + 1; ++y)
+        for (int x = cx - 1; x <= cx + 1; ++x) alpha = std::max(alpha, px[size_t(y) * kW + x].w);
+      shown[i] += alpha > 0.5f ? 1 : 0;
+    }
+  }
+  double mean = 0.0, low = 1.0, high = 0.0;
+  for (int n : shown) {
+    const double hidden = 1.0 - double(n) / kSlots;
+    mean += hidden / kPieces;
+    low = std::min(low, hidden);
+    high = std::max(high, hidden);
+  }
+  EXPECT_NEAR(mean, 0.18, 0.03);
+  EXPECT_GT(low, 0.03) << "a piece that never flickers";
+  EXPECT_LT(high, 0.45) << "a piece that stays hidden";
+}
+
 TEST_F(DebrisStageTest, RunLeavesTheGlStateAsItFoundIt) {
   MovingSubject();
   ASSERT_TRUE(rig->Stage().BeginFrame(rig->params, 8, 40, 24));

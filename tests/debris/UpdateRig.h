@@ -88,6 +88,7 @@ class UpdateRig {
   State Read() const;
   void Write(const State& s);  // into the current copy
   void KillAll();              // every piece dead with zero state
+  DebrisClock& Clock() { return clock_; }  // the next Step advances it
 
   harness::GlContext& Context() { return gl_->Context(); }
   GLuint Program() const { return program_; }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "GlslTexts.h"
 #include "debris/UpdateRig.h"
@@ -403,6 +406,77 @@ TEST_F(DebrisUpdate, MovingBodyCarriesPiecesAlong) {
   rig->Write(s);
   rig->Step();
   EXPECT_NEAR(rig->Read()[0].velX(), 1.0f + m.mRest * 1.0f, 0.02f);
+}
+
+// How a piece's values for one roll cover 0..1: the widest gap they leave
+// on the circle, and the share of them that differ from all the others.
+struct Spread {
+  float gap = 0.0f;
+  float distinct = 1.0f;
+};
+Spread SpreadOf(std::vector<float> v) {
+  if (v.empty()) return {1.0f, 0.0f};
+  std::sort(v.begin(), v.end());
+  Spread s{1.0f - v.back() + v.front(), 1.0f};
+  for (size_t k = 1; k < v.size(); ++k) s.gap = std::max(s.gap, v[k] - v[k - 1]);
+  s.distinct = float(std::unique(v.begin(), v.end()) - v.begin()) / float(v.size());
+  return s;
+}
+
+TEST_F(DebrisUpdate, RandomnessKeepsItsSpreadAtTheEndOfTheSeedCycle) {
+  // Every candidate passes, so the first one is the birth point, and each
+  // piece is reborn when its roll falls below one half.
+  rig->SetField(Constant({1, 0.5f, 0.5f, 1}));
+  rig->SetPhysics(Constant({0.5f, 0, 0, 1}));
+  rig->in.amount = 0.5f / (0.6f * kSandDust.mSpawn);
+
+  // The seeds grow through a cycle: the window before the largest one is
+  // the hash's hardest case.
+  DebrisClock scan;
+  std::uint32_t largest = 0;
+  float largestSeed = 0.0f;
+  while (scan.frame < 30000u) {
+    const float seed = AdvanceDebrisClock(scan, 0.0f);
+    if (seed > largestSeed) largestSeed = seed, largest = scan.frame;
+  }
+  constexpr int kFrames = 120;
+  const struct {
+    const char* what;
+    std::uint32_t first;
+  } windows[] = {{"the first seconds", 60}, {"the end of the seed cycle", largest - kFrames}};
+  for (const auto& w : windows) {
+    rig->Clock().frame = w.first - 1;
+    std::vector<float> x[kPieces], y[kPieces], roll[kPieces];
+    for (int f = 0; f < kFrames; ++f) {
+      rig->KillAll();
+      rig->Step();
+      const State s = rig->Read();
+      for (int i = 0; i < kPieces; ++i) {
+        if (s[i].spawned() < 0.5f) continue;
+        x[i].push_back(s[i].posX());
+        y[i].push_back(s[i].posY());
+        roll[i].push_back(s[i].sd() / 97.0f);  // the birth roll, as drawn
+      }
+    }
+    // The worst piece: its birth rate, the widest stretch of the range that
+    // its rolls and birth points never reach, and how often they repeat.
+    double lowRate = 1.0, highRate = 0.0;
+    Spread worst;
+    for (int i = 0; i < kPieces; ++i) {
+      const double rate = double(x[i].size()) / kFrames;
+      lowRate = std::min(lowRate, rate);
+      highRate = std::max(highRate, rate);
+      for (const auto* values : {&x[i], &y[i], &roll[i]}) {
+        const Spread s = SpreadOf(*values);
+        worst.gap = std::max(worst.gap, s.gap);
+        worst.distinct = std::min(worst.distinct, s.distinct);
+      }
+    }
+    EXPECT_GT(lowRate, 0.3) << w.what;
+    EXPECT_LT(highRate, 0.7) << w.what;
+    EXPECT_LT(worst.gap, 0.3f) << w.what;
+    EXPECT_GT(worst.distinct, 0.5f) << w.what;
+  }
 }
 
 TEST_F(DebrisUpdate, AllOutputsStayFiniteUnderExtremeInputs) {
