@@ -36,6 +36,10 @@ bool SetEnvironmentVariable(const char* name, const char* value);
 // Folder of the running executable, with a trailing separator; empty if unknown.
 std::string ExecutableFolder();
 
+// Resident memory of this process in bytes (the working set on Windows);
+// 0 when the OS does not say.
+std::size_t ResidentBytes();
+
 // True when standard error is an interactive terminal (progress bars redraw
 // in place there and print plain lines elsewhere).
 bool StandardErrorIsTerminal();

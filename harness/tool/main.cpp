@@ -6,6 +6,7 @@
 
 #include "BenchCommand.h"
 #include "Commands.h"
+#include "SoakCommand.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ const Command kCommands[] = {
     {"render", qstool::RunRender, qstool::PrintRenderHelp,
      "render frames of the effect into PNG, GIF, MP4 or a PNG sequence"},
     {"bench", qstool::RunBench, qstool::PrintBenchHelp, "frame and per-stage times against a pass-through reference"},
+    {"soak", qstool::RunSoak, qstool::PrintSoakHelp, "memory and GL objects over many instance cycles"},
 };
 
 void PrintUsage() {

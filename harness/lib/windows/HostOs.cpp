@@ -8,6 +8,8 @@
 #include <windows.h>
 // windows.h maps this name to its A/W variants; ours is the harness's own.
 #undef SetEnvironmentVariable
+#define PSAPI_VERSION 2  // the memory query from kernel32, no psapi library
+#include <psapi.h>
 
 #include <cstdlib>
 
@@ -106,6 +108,14 @@ std::string ExecutableFolder() {
   const std::string path = Utf8(buf);
   const auto slash = path.find_last_of("\\/");
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::size_t ResidentBytes() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)
+             ? std::size_t(counters.WorkingSetSize)
+             : 0;
 }
 
 bool StandardErrorIsTerminal() {
