@@ -164,3 +164,22 @@ TEST_F(RenderToolTest, BadRequestsFailCleanlyWithoutOutput) {
   EXPECT_EQ(RunTool({"paint"}).code, 2);
   EXPECT_EQ(RunTool({"render", "--help"}).code, 0);
 }
+
+// The soak run, cut to a few cycles: it drives the real plug-in and the
+// reference on a shared and on fresh contexts, and refuses bad counts.
+TEST_F(RenderToolTest, SoakRunsEveryPhaseAndRefusesBadCounts) {
+  const ToolRun run =
+      RunTool({"soak", "--plugin", QS_PLUGIN_PATH, "--cycles", "2", "--contexts", "1"});
+  EXPECT_EQ(run.code, 0) << run.output;
+  for (const char* heading : {"plug-in, 2 cycles on one context", "reference, 2 cycles on one context",
+                              "plug-in, 1 cycles each on a fresh context",
+                              "reference, 1 cycles each on a fresh context",
+                              "GL objects alive after the warm-up: the same at every row"})
+    EXPECT_NE(run.output.find(heading), std::string::npos) << heading << "\n" << run.output;
+
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"soak", "--cycles", "0"}, {"soak", "--contexts", "x"},
+        {"soak", "--cycles"}, {"soak", "--frames", "3"}})
+    EXPECT_EQ(RunTool(bad).code, 2) << bad[1];
+  EXPECT_EQ(RunTool({"soak", "--plugin", "no-such-plugin"}).code, 1);
+}
