@@ -12,6 +12,7 @@
 #include "HostFrame.h"
 #include "HostOs.h"
 #include "PassThroughReference.h"
+#include "Preset.h"
 
 namespace harness {
 namespace bench {
@@ -57,11 +58,8 @@ int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE
   hostOptions.height = size.height;
   auto host = FrameHost::Create(*plugin, hostOptions, &why);
   if (!host) return fail(why);
-  if (o.debris)
-    for (const auto& [name, value] : DebrisSettings())
-      if (!host->Instance().Set(name, value, &why)) return fail(why);
-  for (const auto& [name, value] : o.settings)
-    if (!host->Instance().Set(name, value, &why)) return fail(why);
+  if (o.debris && !ApplySettings(host->Instance(), DebrisSettings(), &why)) return fail(why);
+  if (!ApplySettings(host->Instance(), o.host.settings, &why)) return fail(why);
   auto reference = PassThroughReference::Create(&why);
   if (!reference) return fail(why);
 

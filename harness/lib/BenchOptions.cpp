@@ -1,6 +1,6 @@
 #include "BenchOptions.h"
 
-#include <cstdlib>
+#include <CLI/CLI.hpp>
 
 namespace harness {
 namespace bench {
@@ -11,15 +11,6 @@ namespace {
 // warm-up they make exactly one of the plug-in's 30-frame timing windows.
 constexpr int kDefaultFrames = 28;
 constexpr int kMaxFrames = 100000;
-
-bool ParseCount(const std::string& text, int min, int* out) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 6)
-    return false;
-  const long v = std::strtol(text.c_str(), nullptr, 10);
-  if (v < min || v > kMaxFrames) return false;
-  *out = static_cast<int>(v);
-  return true;
-}
 
 }  // namespace
 
@@ -33,66 +24,80 @@ int MeasuredFrames(const BenchOptions& options, const Size&) {
   return options.passTimes ? FramesFillingWindows(options.warmup, frames) : frames;
 }
 
-const std::vector<std::pair<std::string, std::string>>& DebrisSettings() {
-  static const std::vector<std::pair<std::string, std::string>> kSettings = {
-      {"Material", "Sand Dust"}, {"Debris", "1"}};
+const std::vector<ParamSetting>& DebrisSettings() {
+  static const std::vector<ParamSetting> kSettings = {{"Material", "Sand Dust", "--debris"},
+                                                      {"Debris", "1", "--debris"}};
   return kSettings;
 }
 
-bool ParseBenchOptions(const std::vector<std::string>& args, BenchOptions* o, std::string* whyNot) {
+int ParseBenchOptions(const std::vector<std::string>& args, BenchOptions* o, std::string* text) {
   *o = BenchOptions();
-  auto fail = [&](const std::string& why) {
-    if (whyNot) *whyNot = why;
-    return false;
-  };
-  bool sizesGiven = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string* out) {
-      if (i + 1 >= args.size()) return false;
-      *out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--plugin") {
-      if (!value(&o->plugin) || o->plugin.empty()) return fail("--plugin needs a path");
-    } else if (a == "--sizes" || a == "--case") {
-      if (!value(&v)) return fail(a + " needs WxH[,WxH...]");
-      std::string why;
-      if (!ParseSizeList(v, &o->sizes, &why)) return fail(a + ": " + why);
-      if (a == "--case") {
-        if (o->sizes.size() != 1) return fail("--case takes one size");
-        o->runCase = true;
-      }
-      sizesGiven = true;
-    } else if (a == "--frames") {
-      if (!value(&v) || !ParseCount(v, 1, &o->frames)) return fail("--frames needs a whole number from 1");
-    } else if (a == "--warmup") {
-      if (!value(&v) || !ParseCount(v, 0, &o->warmup)) return fail("--warmup needs a whole number from 0");
-    } else if (a == "--set") {
-      if (!value(&v)) return fail("--set needs Name=Value");
-      const auto eq = v.find('=');
-      if (eq == std::string::npos || eq == 0) return fail("--set needs Name=Value, not \"" + v + "\"");
-      o->settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-    } else if (a == "--debris") {
-      o->debris = true;
-    } else if (a == "--no-pass-times") {
-      o->passTimes = false;
-    } else {
-      return fail("unknown option \"" + a + "\"");
-    }
-  }
-  if (!sizesGiven) o->sizes = DefaultSizes(o->debris);
-  return true;
+  auto command = MakeCommandLine("Measures whole-frame times of the plug-in (the built-in moving performer as\n"
+                                 "input, host time at 60 fps) and of a pass-through reference (one copy shader\n"
+                                 "into the host framebuffer, driven the same way), and prints the plug-in's own\n"
+                                 "per-stage GPU times (FX_PASS_TIMES). Results go to standard output, progress to\n"
+                                 "standard error. Each frame is timed on the wall clock between two glFinish calls.",
+                                 "qsharness bench");
+  CLI::App& app = *command;
+  AddPluginOption(app, &o->host);
+  AddSetOption(app, &o->host.settings);
+  AddPresetOption(app, &o->host);
+  auto sizeCheck = CLI::Validator(
+      [](std::string& t) {
+        Size s;
+        std::string why;
+        return ParseSize(t, &s, &why) ? std::string() : why;
+      },
+      "");
+  app.add_option_function<std::vector<std::string>>(
+         "--size,--sizes",
+         [o](const std::vector<std::string>& texts) {
+           for (const auto& t : texts) ParseSize(t, &o->sizes.emplace_back(), nullptr);
+         },
+         "output sizes, repeatable or comma-separated (default 1280x720,1920x1080,\n"
+         "3840x2160; with --debris 1280x720,1920x1080; a preset's size when it has one)")
+      ->type_name("WxH")
+      ->delimiter(',')
+      ->check(sizeCheck);
+  app.add_option_function<std::vector<std::string>>(
+         "--case",
+         [o](const std::vector<std::string>& texts) {
+           for (const auto& t : texts) ParseSize(t, &o->sizes.emplace_back(), nullptr);
+           o->runCase = true;
+         })
+      ->check(sizeCheck)
+      ->group("");  // the hand-over to a child, not for users
+  app.add_option("--frames", o->frames,
+                 "measured frames per size (default 28), raised so that warm-up + frames\n"
+                 "fill whole 30-frame timing windows")
+      ->type_name("N")
+      ->check(CLI::Range(1, kMaxFrames).description(""));
+  app.add_option("--warmup", o->warmup, "unmeasured frames per size first (default 2)")
+      ->type_name("N")
+      ->check(CLI::Range(0, kMaxFrames).description(""));
+  app.add_flag("--debris", o->debris, "the debris case: Material \"Sand Dust\", Debris 1");
+  app.add_flag_function(
+      "--no-pass-times", [o](std::int64_t) { o->passTimes = false; },
+      "leave the plug-in's pass timing off (frame times only)");
+
+  const int code = ParseCommandLine(app, args, text);
+  if (code >= 0) return code;
+  if (o->runCase && o->sizes.size() != 1) return *text = "--case takes one size", kExitUsage;
+  if (!FinishHostOptions(app, &o->host, text)) return kExitUsage;
+  if (o->sizes.empty()) o->sizes = o->host.size.Empty() ? DefaultSizes(o->debris) : std::vector<Size>{o->host.size};
+  return -1;
 }
 
 std::vector<std::string> CaseArguments(const BenchOptions& o, const Size& size, int frames) {
   std::vector<std::string> args = {"--case", SizeText(size), "--frames", std::to_string(frames),
                                    "--warmup", std::to_string(o.warmup)};
-  if (!o.plugin.empty()) args.insert(args.end(), {"--plugin", o.plugin});
+  if (!o.host.plugin.empty()) args.insert(args.end(), {"--plugin", o.host.plugin});
+  if (!o.host.preset.empty()) args.insert(args.end(), {"--preset", o.host.preset});
   if (o.debris) args.push_back("--debris");
   if (!o.passTimes) args.push_back("--no-pass-times");
-  for (const auto& [name, value] : o.settings) args.insert(args.end(), {"--set", name + "=" + value});
+  // The preset's settings reach the child through the preset itself.
+  for (const ParamSetting& s : o.host.settings)
+    if (s.origin.rfind("--set", 0) == 0) args.insert(args.end(), {"--set", s.name + "=" + s.value});
   return args;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The bench command's command line, checked before anything runs. The same
-// parser reads the hidden "--case WxH" form with which the command hands one
+// grammar reads the hidden "--case WxH" form with which the command hands one
 // size to a child process of itself.
 
 #include <string>
@@ -8,16 +8,18 @@
 #include <vector>
 
 #include "BenchStats.h"
+#include "CommandLine.h"
 
 namespace harness {
 namespace bench {
 
 struct BenchOptions {
-  std::string plugin;  // empty: next to the executable
+  // The plug-in, the preset and the settings (the preset's, then --set);
+  // the input is always the moving performer.
+  HostOptions host;
   std::vector<Size> sizes;
   int frames = 0;  // measured frames per size; 0: the default for the size
   int warmup = 2;  // unmeasured frames per size before them
-  std::vector<std::pair<std::string, std::string>> settings;  // name, value text, in order
   bool debris = false;      // the debris case: "Sand Dust" at full amount
   bool passTimes = true;    // the plug-in's own per-stage timing
   bool runCase = false;     // child: one size, raw results on standard output
@@ -31,12 +33,14 @@ std::vector<Size> DefaultSizes(bool debris);
 int MeasuredFrames(const BenchOptions& options, const Size& size);
 
 // The debris case's settings, applied before the user's own.
-const std::vector<std::pair<std::string, std::string>>& DebrisSettings();
+const std::vector<ParamSetting>& DebrisSettings();
 
-// False with a message for the user when the command line is unusable.
-bool ParseBenchOptions(const std::vector<std::string>& args, BenchOptions* options, std::string* whyNot);
+// Reads the command line (and the preset it names). Returns -1 to go on, or
+// the exit code with the help (0) or what is wrong (2) in *text.
+int ParseBenchOptions(const std::vector<std::string>& args, BenchOptions* options, std::string* text);
 
-// The arguments that make a child of this command run one size.
+// The arguments that make a child of this command run one size: the same
+// plug-in, preset and --set words, so that its messages name the same origins.
 std::vector<std::string> CaseArguments(const BenchOptions& options, const Size& size, int frames);
 
 }  // namespace bench

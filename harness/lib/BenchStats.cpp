@@ -109,36 +109,5 @@ int FramesFillingWindows(int warmupFrames, int frames) {
   return filled - warm;
 }
 
-bool ParseSizeList(const std::string& text, std::vector<Size>* sizes, std::string* whyNot) {
-  sizes->clear();
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t comma = text.find(',', start);
-    if (comma == std::string::npos) comma = text.size();
-    const std::string item = text.substr(start, comma - start);
-    const std::size_t x = item.find_first_of("xX");
-    Size s;
-    bool ok = x != std::string::npos && x > 0 && x + 1 < item.size() &&
-              item.find_first_not_of("0123456789xX") == std::string::npos &&
-              item.find_first_of("xX", x + 1) == std::string::npos &&
-              x <= 5 && item.size() - x - 1 <= 5;  // no overflow below
-    if (ok) {
-      s.width = std::atoi(item.substr(0, x).c_str());
-      s.height = std::atoi(item.substr(x + 1).c_str());
-      ok = s.width >= 16 && s.height >= 16 && s.width <= 16384 && s.height <= 16384;
-    }
-    if (!ok) {
-      if (whyNot) *whyNot = "bad size \"" + item + "\" (expected WxH, each side 16 to 16384)";
-      sizes->clear();
-      return false;
-    }
-    sizes->push_back(s);
-    start = comma + 1;
-  }
-  return true;
-}
-
-std::string SizeText(const Size& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
-
 }  // namespace bench
 }  // namespace harness

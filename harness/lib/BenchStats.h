@@ -1,13 +1,14 @@
 #pragma once
 // The arithmetic of the benchmark: summaries of frame times, the plug-in's
-// own per-stage timing lines read back from its error stream, and the size
-// lists on the command line. No GL here, so it is tested on its own.
+// own per-stage timing lines read back from its error stream. No GL here,
+// so it is tested on its own.
 
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "diagnostics/Diagnostics.h"
 
 namespace harness {
@@ -56,14 +57,9 @@ PassTimes MeanPassTimes(const std::vector<PassTimes>& windows, const WindowChoic
 // that every frame the plug-in times is in a printed window.
 int FramesFillingWindows(int warmupFrames, int frames);
 
-struct Size {
-  int width = 0, height = 0;
-  bool operator==(const Size& o) const { return width == o.width && height == o.height; }
-};
-
-// "1280x720,1920x1080": each side 16..16384. False with a reason.
-bool ParseSizeList(const std::string& text, std::vector<Size>* sizes, std::string* whyNot);
-std::string SizeText(const Size& s);
+// Sizes are the tools' one size type and syntax.
+using harness::Size;
+using harness::SizeText;
 
 }  // namespace bench
 }  // namespace harness

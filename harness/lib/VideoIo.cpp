@@ -8,8 +8,16 @@ namespace harness {
 namespace {
 
 // The file protocol keeps a name that starts with '-' or looks like a URL
-// from being read as anything but a file.
+// from being read as anything but a file. A camera is a capture device.
 std::string FileArgument(const std::string& path) { return "file:" + path; }
+std::vector<std::string> InputArguments(const std::string& path) {
+  if (path.rfind("/dev/video", 0) == 0) return {"-f", "v4l2", "-i", path};
+  return {"-i", FileArgument(path)};
+}
+
+void Append(std::vector<std::string>* argv, const std::vector<std::string>& more) {
+  argv->insert(argv->end(), more.begin(), more.end());
+}
 
 std::string Number(double v) {
   char buf[32];
@@ -20,9 +28,9 @@ std::string Number(double v) {
 }  // namespace
 
 bool ProbeVideo(const std::string& path, VideoInfo* info, std::string* whyNot) {
-  const std::vector<std::string> argv = {"ffprobe", "-v", "error", "-select_streams", "v:0",
-                                         "-show_entries", "stream=width,height", "-of", "csv=p=0",
-                                         FileArgument(path)};
+  std::vector<std::string> argv = {"ffprobe", "-v", "error", "-select_streams", "v:0",
+                                   "-show_entries", "stream=width,height", "-of", "csv=p=0"};
+  Append(&argv, InputArguments(path));
   std::string out, why;
   int code = -1;
   if (!RunAndCapture(argv, &out, &code, &why)) {
@@ -43,9 +51,9 @@ std::unique_ptr<VideoReader> VideoReader::Open(const std::string& path, int widt
                                                std::string* whyNot) {
   const std::string filters = "fps=" + Number(fps) + ",scale=" + std::to_string(width) + ":" +
                               std::to_string(height) + ":flags=bicubic,format=rgba";
-  const std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin",
-                                         "-i", FileArgument(path), "-an", "-vf", filters,
-                                         "-f", "rawvideo", "-pix_fmt", "rgba", "pipe:1"};
+  std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"};
+  Append(&argv, InputArguments(path));
+  Append(&argv, {"-an", "-vf", filters, "-f", "rawvideo", "-pix_fmt", "rgba", "pipe:1"});
   auto decoder = ChildProcess::Start(argv, ChildProcess::Pipe::kReadFromChild, whyNot);
   if (!decoder) return nullptr;
   std::unique_ptr<VideoReader> self(new VideoReader());

@@ -22,8 +22,6 @@
 #include "BenchOptions.h"
 #include "BenchStats.h"
 #include "HostOs.h"
-#include "PluginInstance.h"
-#include "PluginLoader.h"
 
 namespace qstool {
 
@@ -32,35 +30,7 @@ using harness::bench::CaseEvent;
 using harness::bench::PassTimes;
 using harness::bench::Size;
 
-void PrintBenchHelp() {
-  std::fprintf(stderr, "%s",
-               "usage: qsharness bench [options]\n"
-               "\n"
-               "Measures whole-frame times of the plug-in (default parameters, the built-in\n"
-               "moving performer as input, host time at 60 fps) and of a pass-through\n"
-               "reference (one copy shader into the host framebuffer, driven the same way),\n"
-               "and prints the plug-in's own per-stage GPU times (FX_PASS_TIMES).\n"
-               "\n"
-               "  --plugin PATH        plug-in library (default: the one next to qsharness)\n"
-               "  --sizes WxH[,WxH...] output sizes (default 1280x720,1920x1080,3840x2160;\n"
-               "                       with --debris 1280x720,1920x1080)\n"
-               "  --frames N           measured frames per size (default 28), raised so that\n"
-               "                       warm-up + frames fill whole 30-frame timing windows\n"
-               "  --warmup N           unmeasured frames per size first (default 2)\n"
-               "  --set Name=Value     set a parameter as in 'render' (repeatable)\n"
-               "  --debris             the debris case: Material \"Sand Dust\", Debris 1\n"
-               "  --no-pass-times      leave the plug-in's pass timing off (frame times only)\n"
-               "\n"
-               "Results go to standard output, progress to standard error. Each frame is\n"
-               "timed on the wall clock between two glFinish calls.\n");
-}
-
 namespace {
-
-int Fail(int code, const std::string& message) {
-  std::fprintf(stderr, "qsharness bench: %s\n", message.c_str());
-  return code;
-}
 
 struct CaseResult {
   Size size;
@@ -165,8 +135,8 @@ std::string SettingsText(const BenchOptions& o) {
     text += (text.empty() ? "" : ", ") + name + "=" + value;
   };
   if (o.debris)
-    for (const auto& [name, value] : harness::bench::DebrisSettings()) add(name, value);
-  for (const auto& [name, value] : o.settings) add(name, value);
+    for (const auto& s : harness::bench::DebrisSettings()) add(s.name, s.value);
+  for (const auto& s : o.host.settings) add(s.name, s.value);
   return text.empty() ? "default parameters" : "default parameters but " + text;
 }
 
@@ -235,44 +205,22 @@ void PrintStageTable(const BenchOptions& o, const std::vector<CaseResult>& resul
   std::printf("\n");
 }
 
-// Loads the plug-in here only to check its name and the settings against its
-// parameter list, so that a typo is reported once and before minutes of work.
-bool CheckPluginAndSettings(const BenchOptions& o, const std::string& pluginPath, int* code, std::string* why) {
-  auto plugin = harness::PluginLoader::Load(pluginPath, why);
-  if (!plugin) return *code = kExitFailed, false;
-  const auto table = harness::ParameterTable::Describe(*plugin);
-  auto check = [&](const std::string& name, const std::string& value) {
-    const harness::ParamInfo* param = table.Find(name);
-    if (!param) {
-      *why = "no parameter \"" + name + "\"; parameters: " + table.NameList();
-      return false;
-    }
-    float parsed = 0;
-    return harness::ParseParamValue(*param, value, &parsed, why);
-  };
-  if (o.debris)
-    for (const auto& [name, value] : harness::bench::DebrisSettings())
-      if (!check(name, value)) return *code = kExitFailed, false;
-  for (const auto& [name, value] : o.settings)
-    if (!check(name, value)) return *code = kExitUsage, false;
-  return true;
-}
-
 }  // namespace
 
 int RunBench(const Args& args) {
   BenchOptions options;
   std::string why;
-  if (!harness::bench::ParseBenchOptions(args, &options, &why)) return Fail(kExitUsage, why);
+  if (const int code = harness::bench::ParseBenchOptions(args, &options, &why); code >= 0)
+    return harness::ShowCommandLineOutcome("qsharness bench", code, why);
   const std::string pluginPath =
-      options.plugin.empty() ? harness::ExecutableFolder() + harness::kPluginFileName : options.plugin;
+      options.host.plugin.empty() ? harness::ExecutableFolder() + harness::kPluginFileName : options.host.plugin;
   if (options.runCase) return harness::bench::RunBenchCase(options, pluginPath, stdout);
 
   if (!options.passTimes && std::getenv("FX_PASS_TIMES"))
     std::fprintf(stderr, "qsharness bench: warning: FX_PASS_TIMES is set in the environment, so the "
                          "plug-in times its passes anyway\n");
-  int code = kExitOk;
-  if (!CheckPluginAndSettings(options, pluginPath, &code, &why)) return Fail(code, why);
+  // A setting the plug-in refuses ends the first case at once, with the
+  // setting's origin in the message.
   std::vector<CaseResult> results;
   for (const Size& size : options.sizes) {
     results.push_back(RunCaseInChild(options, size));

@@ -7,6 +7,5 @@
 namespace qstool {
 
 int RunBench(const Args& args);
-void PrintBenchHelp();
 
 }  // namespace qstool

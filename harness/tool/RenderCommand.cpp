@@ -12,31 +12,11 @@
 #include "GlContext.h"
 #include "HostFrame.h"
 #include "HostOs.h"
+#include "Preset.h"
 #include "Progress.h"
 #include "RenderOptions.h"
 
 namespace qstool {
-
-void PrintRenderHelp() {
-  std::fprintf(stderr, "%s",
-               "usage: qsharness render [options]\n"
-               "\n"
-               "  --plugin PATH          plug-in library (default: the one next to qsharness)\n"
-               "  --input SOURCE         subject (the built-in performer, default), a picture\n"
-               "                         (.png .jpg .bmp .tga) or a video (anything ffmpeg reads)\n"
-               "  --key luma             key the subject by luma instead of alpha\n"
-               "  --set Name=Value       set a parameter by name or display name; options take an\n"
-               "                         element name or index (repeatable, applied in order)\n"
-               "  --size WxH             render size (default: the input's size, 1280x720 for the performer)\n"
-               "  --fps N                frame rate of host time (default 30)\n"
-               "  --duration S           seconds to render (default 3)\n"
-               "  --bpm N                host tempo (default 120)\n"
-               "  --out PATH             FILE.png (last frame, with alpha), FILE.gif, FILE.mp4, or\n"
-               "                         DIR/ for a PNG sequence (repeatable)\n"
-               "  --contact-sheet FILE   a PNG grid of evenly spaced frames\n"
-               "  --background B         under GIF, MP4 and contact sheet: checker (default), black,\n"
-               "                         white or RRGGBB\n");
-}
 
 namespace {
 
@@ -52,11 +32,13 @@ std::string DefaultPluginPath() { return harness::ExecutableFolder() + harness::
 int RunRender(const Args& args) {
   RenderOptions options;
   std::string why;
-  if (!ParseRenderOptions(args, &options, &why)) return Fail(kExitUsage, why);
+  if (const int code = ParseRenderOptions(args, &options, &why); code >= 0)
+    return harness::ShowCommandLineOutcome("qsharness render", code, why);
 
-  int width = 0, height = 0;
-  auto source = OpenFrameSource(options, &width, &height, &why);
+  harness::Size size;
+  auto source = harness::OpenFrameSource(options.host, options.fps, &size, &why);
   if (!source) return Fail(kExitFailed, why);
+  const int width = size.width, height = size.height;
 
   // The plug-in's clock follows host time when this is present, so a render
   // is the same whatever the machine's speed.
@@ -64,7 +46,7 @@ int RunRender(const Args& args) {
 
   auto context = harness::GlContext::Create(&why);
   if (!context) return Fail(kExitFailed, "no OpenGL 4.1 context: " + why);
-  const std::string pluginPath = options.plugin.empty() ? DefaultPluginPath() : options.plugin;
+  const std::string pluginPath = options.host.plugin.empty() ? DefaultPluginPath() : options.host.plugin;
   auto plugin = harness::PluginLoader::Load(pluginPath, &why);
   if (!plugin) return Fail(kExitFailed, why);
 
@@ -74,9 +56,9 @@ int RunRender(const Args& args) {
   auto host = harness::FrameHost::Create(*plugin, hostOptions, &why);
   if (!host) return Fail(kExitFailed, why);
 
-  if (options.lumaKey && !host->Instance().Set("Mask_Source", "Luma Key", &why)) return Fail(kExitUsage, why);
-  for (const auto& [name, value] : options.settings)
-    if (!host->Instance().Set(name, value, &why)) return Fail(kExitUsage, why);
+  if (options.host.lumaKey && !host->Instance().Set("Mask_Source", "Luma Key", &why))
+    return Fail(kExitUsage, "--key luma: " + why);
+  if (!harness::ApplySettings(host->Instance(), options.host.settings, &why)) return Fail(kExitUsage, why);
 
   SinkSettings sinkSettings;
   sinkSettings.width = width;

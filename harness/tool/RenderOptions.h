@@ -4,14 +4,15 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "CommandLine.h"
 #include "Commands.h"
 
 namespace qstool {
 
-enum class InputKind { kSubject, kImage, kVideo };
+using harness::InputKind;
+
 enum class OutputKind { kPng, kPngSequence, kGif, kMp4 };
 
 struct OutputRequest {
@@ -20,12 +21,7 @@ struct OutputRequest {
 };
 
 struct RenderOptions {
-  std::string plugin;  // empty: next to the executable
-  InputKind inputKind = InputKind::kSubject;
-  std::string input;
-  bool lumaKey = false;
-  std::vector<std::pair<std::string, std::string>> settings;  // name, value text, in order
-  int width = 0, height = 0;                                  // 0: from the input
+  harness::HostOptions host;
   double fps = 30.0;
   double duration = 3.0;
   double bpm = 120.0;
@@ -38,7 +34,8 @@ struct RenderOptions {
   int FrameCount() const;
 };
 
-// False with a message for the user when the command line is unusable.
-bool ParseRenderOptions(const Args& args, RenderOptions* options, std::string* whyNot);
+// Reads the command line (and the preset it names). Returns -1 to go on, or
+// the exit code with the help (0) or what is wrong (2) in *text.
+int ParseRenderOptions(const Args& args, RenderOptions* options, std::string* text);
 
 }  // namespace qstool

@@ -8,6 +8,8 @@
 
 #include <GL/glew.h>
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -23,24 +25,6 @@
 
 namespace qstool {
 
-void PrintSoakHelp() {
-  std::fprintf(stderr, "%s",
-               "usage: qsharness soak [options]\n"
-               "\n"
-               "Instantiates, renders and deinstantiates the plug-in over and over, first on\n"
-               "one GL context, then each time on a fresh context, and prints the resident\n"
-               "memory and the GL objects alive in the context along the way. The same\n"
-               "cycles with a pass-through reference instead of the plug-in show what the\n"
-               "host and the GL driver keep on their own.\n"
-               "\n"
-               "  --plugin PATH   plug-in library (default: the one next to qsharness)\n"
-               "  --cycles N      cycles on one context (default 500)\n"
-               "  --contexts N    cycles on fresh contexts (default 50)\n"
-               "\n"
-               "Each cycle renders one frame at 160x90 with \"Sand Dust\" debris on, so the\n"
-               "debris objects come and go as well.\n");
-}
-
 namespace {
 
 constexpr int kWidth = 160, kHeight = 90, kFramesPerCycle = 1;
@@ -52,26 +36,28 @@ struct SoakOptions {
   int contexts = 50;
 };
 
-bool ParseSoakOptions(const Args& args, SoakOptions* o, std::string* why) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& flag = args[i];
-    if (i + 1 >= args.size()) return *why = flag + " needs a value (or is unknown)", false;
-    const std::string& value = args[++i];
-    if (flag == "--plugin") {
-      o->plugin = value;
-      continue;
-    }
-    int* count = flag == "--cycles" ? &o->cycles : flag == "--contexts" ? &o->contexts : nullptr;
-    if (!count) return *why = "unknown option " + flag, false;
-    std::size_t used = 0;
-    try {
-      *count = std::stoi(value, &used);
-    } catch (...) {
-      used = 0;
-    }
-    if (used != value.size() || *count < 1) return *why = flag + " takes a count above 0", false;
-  }
-  return true;
+// Returns -1 to go on, or the exit code with the help or what is wrong in *text.
+int ParseSoakOptions(const Args& args, SoakOptions* o, std::string* text) {
+  auto command = harness::MakeCommandLine(
+      "Instantiates, renders and deinstantiates the plug-in over and over, first on\n"
+      "one GL context, then each time on a fresh context, and prints the resident\n"
+      "memory and the GL objects alive in the context along the way. The same\n"
+      "cycles with a pass-through reference instead of the plug-in show what the\n"
+      "host and the GL driver keep on their own. Each cycle renders one frame at\n"
+      "160x90 with \"Sand Dust\" debris on, so the debris objects come and go as well.",
+      "qsharness soak");
+  CLI::App& app = *command;
+  harness::HostOptions host;
+  harness::AddPluginOption(app, &host);
+  app.add_option("--cycles", o->cycles, "cycles on one context (default 500)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 100000000).description(""));
+  app.add_option("--contexts", o->contexts, "cycles on fresh contexts (default 50)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 100000000).description(""));
+  const int code = harness::ParseCommandLine(app, args, text);
+  o->plugin = host.plugin;
+  return code;
 }
 
 double ResidentMiB() { return double(harness::ResidentBytes()) / (1024.0 * 1024.0); }
@@ -229,10 +215,8 @@ int Fail(const std::string& message) {
 int RunSoak(const Args& args) {
   SoakOptions o;
   std::string why;
-  if (!ParseSoakOptions(args, &o, &why)) {
-    std::fprintf(stderr, "qsharness soak: %s\n", why.c_str());
-    return kExitUsage;
-  }
+  if (const int code = ParseSoakOptions(args, &o, &why); code >= 0)
+    return harness::ShowCommandLineOutcome("qsharness soak", code, why);
   const std::string path =
       o.plugin.empty() ? harness::ExecutableFolder() + harness::kPluginFileName : o.plugin;
   auto plugin = harness::PluginLoader::Load(path, &why);

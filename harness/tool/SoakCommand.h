@@ -7,6 +7,5 @@
 namespace qstool {
 
 int RunSoak(const Args& args);
-void PrintSoakHelp();
 
 }  // namespace qstool

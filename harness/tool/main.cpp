@@ -13,16 +13,14 @@ namespace {
 struct Command {
   const char* name;
   int (*run)(const qstool::Args&);
-  void (*help)();
   const char* summary;
 };
 
 // New commands (the benchmark among them) join this table.
 const Command kCommands[] = {
-    {"render", qstool::RunRender, qstool::PrintRenderHelp,
-     "render frames of the effect into PNG, GIF, MP4 or a PNG sequence"},
-    {"bench", qstool::RunBench, qstool::PrintBenchHelp, "frame and per-stage times against a pass-through reference"},
-    {"soak", qstool::RunSoak, qstool::PrintSoakHelp, "memory and GL objects over many instance cycles"},
+    {"render", qstool::RunRender, "render frames of the effect into PNG, GIF, MP4 or a PNG sequence"},
+    {"bench", qstool::RunBench, "frame and per-stage times against a pass-through reference"},
+    {"soak", qstool::RunSoak, "memory and GL objects over many instance cycles"},
 };
 
 void PrintUsage() {
@@ -40,14 +38,7 @@ int main(int argc, char** argv) {
   }
   for (const Command& c : kCommands) {
     if (std::strcmp(argv[1], c.name) != 0) continue;
-    qstool::Args args(argv + 2, argv + argc);
-    for (const auto& a : args) {
-      if (a == "--help" || a == "-h") {
-        c.help();
-        return qstool::kExitOk;
-      }
-    }
-    return c.run(args);
+    return c.run(qstool::Args(argv + 2, argv + argc));
   }
   std::fprintf(stderr, "qsharness: unknown command \"%s\"\n\n", argv[1]);
   PrintUsage();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "BenchCase.h"
 #include "BenchOptions.h"
 
@@ -11,10 +14,13 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+// Parses a command line that is meant to be accepted.
+bool Parse(const Args& args, BenchOptions* o, std::string* why) { return ParseBenchOptions(args, o, why) == -1; }
+
 TEST(BenchOptions, DefaultsFillOneTimingWindowPerSize) {
   BenchOptions o;
   std::string why;
-  ASSERT_TRUE(ParseBenchOptions({}, &o, &why)) << why;
+  ASSERT_TRUE(Parse({}, &o, &why)) << why;
   const std::vector<Size> sizes = {{1280, 720}, {1920, 1080}, {3840, 2160}};
   EXPECT_EQ(o.sizes, sizes);
   EXPECT_TRUE(o.passTimes);
@@ -22,59 +28,93 @@ TEST(BenchOptions, DefaultsFillOneTimingWindowPerSize) {
   EXPECT_FALSE(o.runCase);
   for (const Size& s : o.sizes) EXPECT_EQ((o.warmup + MeasuredFrames(o, s)) % kPassWindow, 0);
 
-  ASSERT_TRUE(ParseBenchOptions({"--debris"}, &o, &why)) << why;
+  ASSERT_TRUE(Parse({"--debris"}, &o, &why)) << why;
   const std::vector<Size> debrisSizes = {{1280, 720}, {1920, 1080}};
   EXPECT_EQ(o.sizes, debrisSizes);
-  ASSERT_TRUE(ParseBenchOptions({"--sizes", "640x360", "--debris"}, &o, &why)) << why;
+  ASSERT_TRUE(Parse({"--sizes", "640x360", "--debris"}, &o, &why)) << why;
   EXPECT_EQ(o.sizes, (std::vector<Size>{Size{640, 360}}));
+  // One size syntax: a list, or --size repeated, in the order given.
+  ASSERT_TRUE(Parse({"--size", "64x36,32x18", "--size=16X9"}, &o, &why)) << why;
+  EXPECT_EQ(o.sizes, (std::vector<Size>{{64, 36}, {32, 18}, {16, 9}}));
 }
 
 TEST(BenchOptions, FramesAreRoundedOnlyWhenPassTimingIsOn) {
   BenchOptions o;
   std::string why;
-  ASSERT_TRUE(ParseBenchOptions({"--frames", "10", "--warmup", "5"}, &o, &why)) << why;
+  ASSERT_TRUE(Parse({"--frames", "10", "--warmup", "5"}, &o, &why)) << why;
   EXPECT_EQ(MeasuredFrames(o, o.sizes[0]), 25);
-  ASSERT_TRUE(ParseBenchOptions({"--frames", "10", "--warmup", "5", "--no-pass-times"}, &o, &why)) << why;
+  ASSERT_TRUE(Parse({"--frames", "10", "--warmup", "5", "--no-pass-times"}, &o, &why)) << why;
   EXPECT_EQ(MeasuredFrames(o, o.sizes[0]), 10);
-  ASSERT_TRUE(ParseBenchOptions({"--warmup", "0", "--frames", "31"}, &o, &why)) << why;
+  ASSERT_TRUE(Parse({"--warmup", "0", "--frames", "31"}, &o, &why)) << why;
   EXPECT_EQ(MeasuredFrames(o, o.sizes[0]), 60);
 }
 
-TEST(BenchOptions, RefusesUnusableCommandLines) {
-  const Args bad[] = {
-      {"--frames"},           {"--frames", "0"},        {"--frames", "-3"},  {"--frames", "2.5"},
-      {"--warmup", "x"},      {"--sizes", "1280"},      {"--sizes"},         {"--case", "64x36,32x18"},
-      {"--set", "Mix"},       {"--set", "=1"},          {"--plugin"},        {"--fps", "30"},
-      {"--frames", "9999999"},
+TEST(BenchOptions, RefusesUnusableCommandLinesNamingTheOption) {
+  struct Case {
+    Args args;
+    const char* named;  // the message names this
   };
-  for (const Args& args : bad) {
+  const Case bad[] = {
+      {{"--frames"}, "--frames"},           {{"--frames", "0"}, "--frames"},
+      {{"--frames", "-3"}, "--frames"},     {{"--frames", "2.5"}, "--frames"},
+      {{"--warmup", "x"}, "--warmup"},      {{"--sizes", "1280"}, "--size"},
+      {{"--sizes"}, "--size"},              {{"--case", "64x36", "--case", "32x18"}, "--case"},
+      {{"--set", "Mix"}, "--set"},          {{"--set", "=1"}, "--set"},
+      {{"--plugin"}, "--plugin"},           {{"--fps", "30"}, "--fps"},
+      {{"--frames", "9999999"}, "--frames"}, {{"--preset", "no/such.preset"}, "--preset"},
+  };
+  for (const Case& c : bad) {
     BenchOptions o;
     std::string why;
-    EXPECT_FALSE(ParseBenchOptions(args, &o, &why)) << args[0];
-    EXPECT_FALSE(why.empty()) << args[0];
+    EXPECT_EQ(ParseBenchOptions(c.args, &o, &why), 2) << c.args[0];
+    EXPECT_NE(why.find(c.named), std::string::npos) << c.args[0] << ": " << why;
   }
+  BenchOptions o;
+  std::string help;
+  EXPECT_EQ(ParseBenchOptions({"--help"}, &o, &help), 0);
+  for (const char* option : {"--plugin", "--set", "--preset", "--size", "--frames", "--debris"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  EXPECT_EQ(help.find("--case"), std::string::npos) << "the hand-over to a child is not for users";
 }
 
 TEST(BenchOptions, ACaseCarriesEverythingTheChildNeeds) {
   BenchOptions o;
   std::string why;
-  ASSERT_TRUE(ParseBenchOptions({"--plugin", "some/QorSand.so", "--warmup", "3", "--debris", "--no-pass-times",
-                                 "--set", "Mix=0.5", "--set", "Material=Sand Dust"},
-                                &o, &why))
+  ASSERT_TRUE(Parse({"--plugin", "some/QorSand.so", "--warmup", "3", "--debris", "--no-pass-times", "--set",
+                     "Mix=0.5", "--set", "Material=Sand Dust"},
+                    &o, &why))
       << why;
   const Args args = CaseArguments(o, Size{320, 180}, 17);
   BenchOptions child;
-  ASSERT_TRUE(ParseBenchOptions(args, &child, &why)) << why;
+  ASSERT_TRUE(Parse(args, &child, &why)) << why;
   EXPECT_TRUE(child.runCase);
   EXPECT_EQ(child.sizes, (std::vector<Size>{Size{320, 180}}));
   EXPECT_EQ(child.frames, 17);
   EXPECT_EQ(child.warmup, 3);
-  EXPECT_EQ(child.plugin, "some/QorSand.so");
+  EXPECT_EQ(child.host.plugin, "some/QorSand.so");
   EXPECT_TRUE(child.debris);
   EXPECT_FALSE(child.passTimes);
-  EXPECT_EQ(child.settings, o.settings);
+  EXPECT_EQ(child.host.settings, o.host.settings);
   // The child does not round again: it runs what it was given.
   EXPECT_EQ(MeasuredFrames(child, child.sizes[0]), 17);
+}
+
+// A preset reaches the child as the preset itself, so the child's settings
+// (and the origins its messages name) are the parent's, in the same order,
+// and its size is the preset's when no --size is given.
+TEST(BenchOptions, APresetReachesTheChildWithItsLines) {
+  const auto path = std::filesystem::temp_directory_path() / "qs_bench_options.preset";
+  std::ofstream(path) << "[input]\nsize = 64x36\n[parameters]\nMix = 0.25\n";
+  BenchOptions o;
+  std::string why;
+  ASSERT_TRUE(Parse({"--set", "Mix=0.5", "--preset", path.string()}, &o, &why)) << why;
+  EXPECT_EQ(o.sizes, (std::vector<Size>{{64, 36}}));
+  ASSERT_EQ(o.host.settings.size(), 2u);
+  EXPECT_EQ(o.host.settings[0].origin, path.string() + ":4");
+  BenchOptions child;
+  ASSERT_TRUE(Parse(CaseArguments(o, o.sizes[0], 30), &child, &why)) << why;
+  EXPECT_EQ(child.host.settings, o.host.settings);
+  std::filesystem::remove(path);
 }
 
 TEST(BenchCaseLines, ReadsTheChildsEvents) {

@@ -116,19 +116,4 @@ TEST(BenchWindows, MeasuredFramesFillWholeWindows) {
   }
 }
 
-TEST(BenchSizes, ParsesListsAndRefusesNonsense) {
-  std::vector<Size> sizes;
-  std::string why;
-  ASSERT_TRUE(ParseSizeList("1280x720,1920X1080,16x16384", &sizes, &why)) << why;
-  const std::vector<Size> want = {{1280, 720}, {1920, 1080}, {16, 16384}};
-  EXPECT_EQ(sizes, want);
-  EXPECT_EQ(SizeText(sizes[1]), "1920x1080");
-  for (const char* bad : {"", "1280", "1280x", "x720", "1280x720,", ",1280x720", "1280x720x2", "15x720",
-                          "1280x16385", "-1280x720", "1280.5x720", "99999999999x1", "1280 x 720"}) {
-    EXPECT_FALSE(ParseSizeList(bad, &sizes, &why)) << bad;
-    EXPECT_TRUE(sizes.empty()) << bad;
-    EXPECT_FALSE(why.empty());
-  }
-}
-
 }  // namespace

@@ -137,10 +137,10 @@ TEST_F(RenderToolTest, BadRequestsFailCleanlyWithoutOutput) {
       {{"--set", "Fault Mode=Sideways"}, "not one of", 2},
       {{"--set", "Gain"}, "expected Name=Value", 2},
       {{"--key", "luma"}, "unknown parameter \"Mask_Source\"", 2},
-      {{"--key", "chroma"}, "the only key is", 2},
-      {{"--size", "64by36"}, "expected WIDTHxHEIGHT", 2},
+      {{"--key", "chroma"}, "--key: \"chroma\": the key is", 2},
+      {{"--size", "64by36"}, "--size: \"64by36\": expected WIDTHxHEIGHT", 2},
       {{"--fps", "0"}, "--fps", 2},
-      {{"--frobnicate", "1"}, "unknown option", 2},
+      {{"--frobnicate", "1"}, "--frobnicate", 2},
       {{"--plugin", In("no_plugin.so")}, "cannot load", 1},
   };
   for (const Case& c : cases) {
@@ -160,7 +160,7 @@ TEST_F(RenderToolTest, BadRequestsFailCleanlyWithoutOutput) {
   EXPECT_EQ(badExtension.code, 2);
   const ToolRun missingValue = RunTool({"render", "--plugin", fake, "--out", In("x.png"), "--duration"});
   EXPECT_EQ(missingValue.code, 2);
-  EXPECT_NE(missingValue.output.find("--duration needs a value"), std::string::npos) << missingValue.output;
+  EXPECT_NE(missingValue.output.find("--duration: 1 required"), std::string::npos) << missingValue.output;
   EXPECT_EQ(RunTool({"paint"}).code, 2);
   EXPECT_EQ(RunTool({"render", "--help"}).code, 0);
 }

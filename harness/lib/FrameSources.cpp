@@ -4,9 +4,7 @@
 #include "ImageIo.h"
 #include "VideoIo.h"
 
-namespace qstool {
-
-using harness::Image;
+namespace harness {
 
 namespace {
 
@@ -16,7 +14,7 @@ class SubjectSource : public FrameSource {
  public:
   SubjectSource(int w, int h) : w_(w), h_(h) {}
   bool Frame(int, double t, Image* frame, std::string*) override {
-    *frame = harness::Performer(w_, h_, t);
+    *frame = Performer(w_, h_, t);
     return true;
   }
 
@@ -43,14 +41,14 @@ class VideoSource : public FrameSource {
   bool Frame(int, double, Image* frame, std::string* whyNot) override {
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (!reader_) {
-        reader_ = harness::VideoReader::Open(path_, w_, h_, fps_, whyNot);
+        reader_ = VideoReader::Open(path_, w_, h_, fps_, whyNot);
         if (!reader_) return false;
         framesThisPass_ = 0;
       }
       Image straight;
       if (reader_->Next(&straight)) {
         ++framesThisPass_;
-        *frame = harness::Premultiplied(straight);
+        *frame = Premultiplied(straight);
         return true;
       }
       const bool empty = framesThisPass_ == 0;
@@ -65,38 +63,36 @@ class VideoSource : public FrameSource {
   std::string path_;
   int w_, h_;
   double fps_;
-  std::unique_ptr<harness::VideoReader> reader_;
+  std::unique_ptr<VideoReader> reader_;
   int framesThisPass_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<FrameSource> OpenFrameSource(const RenderOptions& o, int* width, int* height,
-                                             std::string* whyNot) {
-  const bool sized = o.width > 0 && o.height > 0;
-  switch (o.inputKind) {
+std::unique_ptr<FrameSource> OpenFrameSource(const HostOptions& o, double fps, Size* size, std::string* whyNot) {
+  const bool sized = !o.size.Empty();
+  switch (o.Kind()) {
     case InputKind::kSubject:
-      *width = sized ? o.width : kDefaultWidth;
-      *height = sized ? o.height : kDefaultHeight;
-      return std::make_unique<SubjectSource>(*width, *height);
+      *size = sized ? o.size : Size{kDefaultWidth, kDefaultHeight};
+      return std::make_unique<SubjectSource>(size->width, size->height);
     case InputKind::kImage: {
       Image straight;
-      if (!harness::ReadImageFile(o.input, &straight, whyNot)) return nullptr;
-      Image picture = harness::Premultiplied(straight);
-      *width = sized ? o.width : picture.width;
-      *height = sized ? o.height : picture.height;
-      if (picture.width != *width || picture.height != *height) picture = harness::Resized(picture, *width, *height);
+      if (!ReadImageFile(o.input, &straight, whyNot)) return nullptr;
+      Image picture = Premultiplied(straight);
+      *size = sized ? o.size : Size{picture.width, picture.height};
+      if (picture.width != size->width || picture.height != size->height)
+        picture = Resized(picture, size->width, size->height);
       return std::make_unique<StillSource>(std::move(picture));
     }
-    case InputKind::kVideo: {
-      harness::VideoInfo info;
-      if (!harness::ProbeVideo(o.input, &info, whyNot)) return nullptr;
-      *width = sized ? o.width : info.width;
-      *height = sized ? o.height : info.height;
-      return std::make_unique<VideoSource>(o.input, *width, *height, o.fps);
+    case InputKind::kVideo:
+    case InputKind::kCamera: {
+      VideoInfo info;
+      if (!ProbeVideo(o.input, &info, whyNot)) return nullptr;
+      *size = sized ? o.size : Size{info.width, info.height};
+      return std::make_unique<VideoSource>(o.input, size->width, size->height, fps);
     }
   }
   return nullptr;
 }
 
-}  // namespace qstool
+}  // namespace harness

@@ -1,0 +1,27 @@
+#pragma once
+// Where input frames come from: the procedural performer, a still picture,
+// a video decoded by ffmpeg (looped), or a camera through ffmpeg. Every frame
+// is premultiplied and of the render size.
+
+#include <memory>
+#include <string>
+
+#include "Image.h"
+#include "CommandLine.h"
+
+namespace harness {
+
+class FrameSource {
+ public:
+  virtual ~FrameSource() = default;
+  // The picture for frame `index` at time t; false with a reason on failure.
+  virtual bool Frame(int index, double t, Image* frame, std::string* whyNot) = 0;
+};
+
+// Opens options.input and settles the render size: options.size when given,
+// else the input's own size (1280x720 for the performer). Videos are
+// resampled to `fps`.
+std::unique_ptr<FrameSource> OpenFrameSource(const HostOptions& options, double fps, Size* size,
+                                             std::string* whyNot);
+
+}  // namespace harness
