@@ -1,0 +1,79 @@
+#include "PreviewScript.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace qspreview {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+}  // namespace
+
+bool ParseScript(const std::string& text, const std::string& origin, std::vector<ScriptAction>* actions,
+                 std::string* whyNot) {
+  std::vector<ScriptAction> out;
+  std::istringstream in(text);
+  std::string raw;
+  for (int number = 1; std::getline(in, raw); ++number) {
+    const std::string where = origin + ":" + std::to_string(number);
+    auto fail = [&](const std::string& why) {
+      if (whyNot) *whyNot = where + ": " + why;
+      return false;
+    };
+    const std::string line = Trim(raw.substr(0, raw.find('#')));
+    if (line.empty()) continue;
+    std::istringstream words(line);
+    ScriptAction a;
+    std::string verb;
+    if (!(words >> a.frame) || a.frame < 1) return fail("\"" + line + "\": expected a frame number from 1 first");
+    if (!(words >> verb)) return fail("\"" + line + "\": expected an action after the frame");
+    std::string rest;
+    std::getline(words, rest);
+    rest = Trim(rest);
+    if (verb == "set") {
+      a.kind = ScriptAction::Kind::kSet;
+      const auto eq = rest.find('=');
+      const std::string name = eq == std::string::npos ? "" : Trim(rest.substr(0, eq));
+      const std::string value = eq == std::string::npos ? "" : Trim(rest.substr(eq + 1));
+      if (name.empty() || value.empty()) return fail("set \"" + rest + "\": expected Name = Value");
+      a.setting = {name, value, where};
+    } else if (verb == "resize") {
+      a.kind = ScriptAction::Kind::kResize;
+      std::string why;
+      if (!harness::ParseSize(rest, &a.size, &why)) return fail("resize " + why);
+    } else if (verb == "snapshot" || verb == "screenshot") {
+      a.kind = verb == "snapshot" ? ScriptAction::Kind::kSnapshot : ScriptAction::Kind::kScreenshot;
+      if (rest.empty()) return fail(verb + ": expected a file name");
+      a.path = rest;
+    } else if (verb == "reload" || verb == "quit") {
+      a.kind = verb == "reload" ? ScriptAction::Kind::kReload : ScriptAction::Kind::kQuit;
+      if (!rest.empty()) return fail(verb + " takes nothing after it");
+    } else {
+      return fail("unknown action \"" + verb + "\" (set, resize, reload, snapshot, screenshot, quit)");
+    }
+    out.push_back(a);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const ScriptAction& a, const ScriptAction& b) { return a.frame < b.frame; });
+  *actions = std::move(out);
+  return true;
+}
+
+bool ReadScript(const std::string& path, std::vector<ScriptAction>* actions, std::string* whyNot) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    if (whyNot) *whyNot = "--script " + path + ": cannot read the file";
+    return false;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  return ParseScript(text.str(), path, actions, whyNot);
+}
+
+}  // namespace qspreview

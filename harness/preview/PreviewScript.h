@@ -1,0 +1,37 @@
+#pragma once
+// A script of timed actions for the preview, so that what a person does in
+// the window can be replayed without one (tests, demonstrations):
+//
+//   # frame  action
+//   10 set Direction = 180      # a parameter, as in a preset
+//   12 resize 800x450           # the window
+//   14 reload                   # deinstantiate and instantiate again
+//   20 snapshot out/look.png    # the plug-in's output, with alpha
+//   20 screenshot out/win.png   # the whole window
+//   21 quit
+//
+// Frames count from 1. In each frame, set, resize and reload run before the
+// frame is drawn, snapshot and screenshot take the frame once drawn, and
+// quit ends the run after it; actions of one kind run in file order.
+
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+
+namespace qspreview {
+
+struct ScriptAction {
+  enum class Kind { kSet, kResize, kReload, kSnapshot, kScreenshot, kQuit } kind = Kind::kQuit;
+  int frame = 0;
+  harness::ParamSetting setting;  // kSet
+  harness::Size size;             // kResize
+  std::string path;               // kSnapshot, kScreenshot
+};
+
+// Errors name the line ("FILE:LINE: ..."). Actions come back sorted by frame.
+bool ParseScript(const std::string& text, const std::string& origin, std::vector<ScriptAction>* actions,
+                 std::string* whyNot);
+bool ReadScript(const std::string& path, std::vector<ScriptAction>* actions, std::string* whyNot);
+
+}  // namespace qspreview

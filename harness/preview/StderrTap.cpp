@@ -1,0 +1,66 @@
+#include "StderrTap.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace qspreview {
+
+std::unique_ptr<StderrTap> StderrTap::Start() {
+  int ends[2];
+  if (pipe(ends) != 0) return nullptr;
+  std::unique_ptr<StderrTap> tap(new StderrTap());
+  std::fflush(stderr);
+  tap->savedStderr_ = dup(STDERR_FILENO);
+  if (tap->savedStderr_ < 0 || dup2(ends[1], STDERR_FILENO) < 0) {
+    close(ends[0]);
+    close(ends[1]);
+    return nullptr;
+  }
+  close(ends[1]);  // standard error now holds the only write end
+  tap->readEnd_ = ends[0];
+  tap->reader_ = std::thread([t = tap.get()] { t->Read(); });
+  return tap;
+}
+
+StderrTap::~StderrTap() {
+  std::fflush(stderr);
+  dup2(savedStderr_, STDERR_FILENO);  // closes the last write end: the reader sees the end
+  reader_.join();
+  close(readEnd_);
+  close(savedStderr_);
+}
+
+std::optional<harness::bench::PassTimes> StderrTap::Latest() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return latest_;
+}
+
+void StderrTap::Forward(const std::string& text) {
+  // A failing error stream leaves nowhere to say so.
+  if (write(savedStderr_, text.data(), text.size()) < 0) return;
+}
+
+void StderrTap::Read() {
+  std::string line;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(readEnd_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      line += buffer[i];
+      if (buffer[i] != '\n') continue;
+      if (auto times = harness::bench::ParsePassTimesLine(line)) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        latest_ = times;
+      } else {
+        Forward(line);
+      }
+      line.clear();
+    }
+  }
+  if (!line.empty()) Forward(line);
+}
+
+}  // namespace qspreview
