@@ -17,6 +17,9 @@ mkdir -p "$out"
   --set Material="Sand Dust" --set Debris=1 --set Studio_3D=0.8 \
   --out "$out/debris.gif" --out "$out/debris.mp4" \
   --contact-sheet "$out/debris_sheet.png" "$@"
+# A shipped preset: the same look "qspreview --preset" shows live.
+"$root/build/qsharness" render --preset "$root/presets/slow-drift.preset" --size 640x360 --fps 15 --duration 4 \
+  --out "$out/slow_drift.gif" --contact-sheet "$out/slow_drift_sheet.png" "$@"
 cat >&2 <<MSG
 
 Demo written to $out/:
@@ -26,4 +29,6 @@ Demo written to $out/:
   demo.png        the last frame, with its alpha
   debris_sheet.png, debris.gif, debris.mp4
                   the performer with "Sand Dust" debris and studio 3D light
+  slow_drift_sheet.png, slow_drift.gif
+                  the shipped preset presets/slow-drift.preset
 MSG

@@ -4,10 +4,11 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config
-          libglew-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
-          libgtest-dev glslang-tools ffmpeg libstb-dev)
+          libglew-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
+          libgtest-dev glslang-tools ffmpeg libstb-dev libcli11-dev
+          libglfw3-dev libimgui-dev xvfb xauth)
 if [[ "${QS_WITH_WINDOWS:-1}" == 1 ]]; then
-  packages+=(mingw-w64 wine wine64 xvfb xauth dpkg-dev)
+  packages+=(mingw-w64 wine wine64 dpkg-dev)
 fi
 
 missing=()

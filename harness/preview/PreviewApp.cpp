@@ -380,10 +380,11 @@ void Preview::AdvanceTime() {
     hostTime_ += options_.fps > 0 ? 1.0 / options_.fps : elapsed;
   }
   keys_.steps = 0;
-  if (elapsed > 0) {
-    const double fps = 1.0 / elapsed;
-    panel_.fps = panel_.fps == 0 ? fps : panel_.fps * 0.9 + fps * 0.1;
-    panel_.frameMs = 1000.0 / panel_.fps;
+  // The first frame's time is the start-up's; the rest settle on a running mean.
+  if (frame_ > 1 && elapsed > 0) {
+    const double ms = elapsed * 1000.0;
+    panel_.frameMs = panel_.frameMs == 0 ? ms : panel_.frameMs * 0.9 + ms * 0.1;
+    panel_.fps = 1000.0 / panel_.frameMs;
   }
   panel_.hostTime = hostTime_;
 }

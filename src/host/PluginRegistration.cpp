@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Version.h"
 #include "host/InstanceFactory.h"
 
 namespace {
@@ -45,6 +46,6 @@ PluginRegistration::PluginRegistration(InstanceFactoryFn factoryFn, const char* 
 PluginRegistration* CurrentRegistration() { return g_registration; }
 
 namespace {
-PluginRegistration g_qorSand(&CreatePluginInstance, "QS07", "Qor Sand", 2, 1, 1, 0,
+PluginRegistration g_qorSand(&CreatePluginInstance, "QS07", "Qor Sand", 2, 1, QS_VERSION_MAJOR, QS_VERSION_MINOR,
                              /*effect*/ 0, "", "");
 }  // namespace

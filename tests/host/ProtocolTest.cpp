@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "host/FFGLPlugin.h"
 #include "host/InstanceFactory.h"
 #include "host/PlugMain.h"
@@ -62,8 +63,8 @@ TEST(Registration, InfoBlocksHaveTheFixedBytes) {
   const auto* ext = reinterpret_cast<const PluginExtendedInfoStruct*>(
       static_cast<std::uintptr_t>(Call(ffcode::kGetExtendedInfo)));
   ASSERT_EQ(reinterpret_cast<const unsigned char*>(ext), info + 32);
-  EXPECT_EQ(ext->PluginMajorVersion, 1u);
-  EXPECT_EQ(ext->PluginMinorVersion, 0u);
+  EXPECT_EQ(ext->PluginMajorVersion, static_cast<FFUInt32>(QS_VERSION_MAJOR));  // the project's version
+  EXPECT_EQ(ext->PluginMinorVersion, static_cast<FFUInt32>(QS_VERSION_MINOR));
   EXPECT_STREQ(ext->Description, "");
   EXPECT_STREQ(ext->About, "");
   EXPECT_EQ(ext->FreeFrameExtendedDataSize, 0u);

@@ -1,0 +1,31 @@
+# The Linux release package: QorSand-<version>-linux-x86_64.tar.gz holding a
+# folder of the same name with the plug-in (QorSand.so), the tools next to it
+# (they load the plug-in from their own folder), the shipped presets, the
+# README and the licence.
+# Run as: cmake -DPLUGIN=<QorSand.so> "-DTOOLS=<qsharness;qspreview>" -DVERSION=<x.y.z>
+#               -DSOURCE_DIR=<repository> -DOUT_DIR=<folder> -P PackageLinux.cmake
+cmake_minimum_required(VERSION 3.24)
+
+set(name "QorSand-${VERSION}-linux-x86_64")
+set(stage "${OUT_DIR}/${name}")
+file(REMOVE_RECURSE "${stage}" "${OUT_DIR}/${name}.tar.gz")
+file(MAKE_DIRECTORY "${stage}")
+
+foreach(file IN LISTS PLUGIN TOOLS)
+  get_filename_component(base "${file}" NAME)
+  execute_process(COMMAND strip --strip-unneeded -o "${stage}/${base}" "${file}" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "strip failed on ${file} (${rc})")
+  endif()
+endforeach()
+file(COPY "${SOURCE_DIR}/presets" DESTINATION "${stage}")
+configure_file("${SOURCE_DIR}/README.md" "${stage}/README.md" COPYONLY)
+configure_file("${SOURCE_DIR}/LICENSE.txt" "${stage}/LICENSE.txt" COPYONLY)
+
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar czf "${name}.tar.gz" "${name}"
+                WORKING_DIRECTORY "${OUT_DIR}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "could not write ${OUT_DIR}/${name}.tar.gz (${rc})")
+endif()
+file(REMOVE_RECURSE "${stage}")
+message(STATUS "wrote ${OUT_DIR}/${name}.tar.gz")

@@ -1,0 +1,152 @@
+// qspreview as a person uses it, on a virtual display: started on the
+// performer with a shipped preset, the window shows the effect beside the
+// untouched input with the panel drawn, and parameter changes, a reload and
+// a resize driven by a script act on what the window shows.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "Fixtures.h"
+#include "HostOs.h"
+#include "ImageChecks.h"
+#include "ImageIo.h"
+
+using namespace harness;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPanelWidth = 400;  // the panel's width in the window, right side
+
+class PreviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("qs_preview_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string In(const std::string& name) const { return (dir / name).string(); }
+
+  // Runs the preview on a display of its own; its output in *output.
+  int Preview(std::vector<std::string> args, std::string* output) {
+    args.insert(args.begin(), {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24", QS_PREVIEW_TOOL, "--plugin",
+                               QS_PLUGIN_PATH, "--fps", "10"});
+    int code = -1;
+    std::string why;
+    EXPECT_TRUE(RunAndCapture(args, output, &code, &why, true)) << why;
+    return code;
+  }
+  Image Read(const std::string& name) {
+    Image image;
+    std::string why;
+    EXPECT_TRUE(ReadImageFile(In(name), &image, &why)) << why;
+    return image;
+  }
+  fs::path dir;
+};
+
+Image Crop(const Image& image, int x0, int y0, int w, int h) {
+  Image out(w, h);
+  for (int y = 0; y < h; ++y)
+    std::copy_n(image.At(x0, y0 + y), static_cast<std::size_t>(w) * 4, out.At(0, y));
+  return out;
+}
+
+// Pixels whose colour is clearly not a shade of grey: the checkerboard and
+// the panel's background are grey, the performer's shirt and skin are not.
+double ColouredFraction(const Image& image) {
+  int coloured = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint8_t* p = image.At(x, y);
+      coloured += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 40;
+    }
+  return static_cast<double>(coloured) / (image.width * image.height);
+}
+
+double BrightFraction(const Image& image) {
+  int bright = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) bright += image.At(x, y)[1] > 150;
+  return static_cast<double>(bright) / (image.width * image.height);
+}
+
+TEST_F(PreviewTest, ShowsTheEffectBesideTheInputWithThePanel) {
+  // 20 frames at 10 fps of host time: the slow drift is well under way.
+  std::string output;
+  const int code = Preview({"--preset", QS_SOURCE_DIR "/presets/slow-drift.preset", "--size", "320x180", "--window",
+                            "1040x360", "--side-by-side", "--frames", "20", "--screenshot", In("window.png"),
+                            "--snapshot", In("output.png")},
+                           &output);
+  ASSERT_EQ(code, 0) << output;
+  EXPECT_NE(output.find("screenshot written to " + In("window.png")), std::string::npos) << output;
+
+  const Image window = Read("window.png");
+  ASSERT_EQ(window.width, 1040);
+  ASSERT_EQ(window.height, 360);
+  // The effect area (left of the panel) holds the input and the output, each
+  // 320x180 in a half; the panel fills the right.
+  const Image input = Crop(window, 0, 90, 320, 180);
+  const Image effect = Crop(window, 320, 90, 320, 180);
+  const Image panel = Crop(window, 1040 - kPanelWidth, 0, kPanelWidth, 360);
+  EXPECT_GT(ColouredFraction(input), 0.01) << "the input side shows the performer";
+  EXPECT_GT(ColouredFraction(effect), 0.01) << "the effect side is not empty";
+  EXPECT_GT(MeanDifference(input, effect), 0.01) << "the effect side differs from the input";
+  EXPECT_GT(BrightFraction(panel), 0.01) << "the panel's text is drawn";
+  EXPECT_LT(BrightFraction(panel), 0.5) << "over the panel's dark background";
+
+  // The output itself, with alpha, next to the input the preview sent at the
+  // same host time: sand has left the figure.
+  const Image out = Premultiplied(Read("output.png"));
+  ASSERT_EQ(out.width, 320);
+  const Image performer = Performer(320, 180, 2.0);
+  EXPECT_GT(Coverage(out, 0.5), 0.3 * Coverage(performer, 0.5));
+  EXPECT_GT(MeanDifference(out, performer), 0.01);
+  EXPECT_EQ(PremultipliedProblems(out), "");
+}
+
+TEST_F(PreviewTest, AScriptedParameterChangeReachesTheOutputAndSurvivesAReload) {
+  // Manual mode holds the dissolve where Progress puts it, so what changes
+  // between the pictures is the parameter, not time.
+  std::ofstream(In("actions.txt")) << "# frame action\n"
+                                      "1 set Mode = Manual\n"
+                                      "1 set Progress = 0\n"
+                                      "3 snapshot " << In("before.png") << "\n"
+                                      "4 set Progress = 1\n"
+                                      "7 snapshot " << In("after.png") << "\n"
+                                      "8 reload\n"
+                                      "10 snapshot " << In("reloaded.png") << "\n"
+                                      "11 resize 640x300\n"
+                                      "14 screenshot " << In("resized.png") << "\n"
+                                      "14 quit\n";
+  std::string output;
+  const int code = Preview({"--size", "160x90", "--window", "800x300", "--script", In("actions.txt")}, &output);
+  ASSERT_EQ(code, 0) << output;
+  const Image before = Premultiplied(Read("before.png"));
+  const Image after = Premultiplied(Read("after.png"));
+  const Image reloaded = Premultiplied(Read("reloaded.png"));
+  const double intact = Coverage(before, 0.5);
+  EXPECT_NEAR(intact, Coverage(Performer(160, 90, 0.3), 0.5), 0.02) << "Progress 0 leaves the figure whole";
+  EXPECT_LT(Coverage(after, 0.5), 0.5 * intact) << "Progress 1 has dissolved it";
+  EXPECT_LT(Coverage(reloaded, 0.5), 0.5 * intact) << "a reload keeps the parameter values";
+  EXPECT_NE(output.find("reloaded"), std::string::npos) << output;
+  const Image resized = Read("resized.png");
+  EXPECT_EQ(resized.width, 640);
+  EXPECT_EQ(resized.height, 300);
+}
+
+TEST_F(PreviewTest, BadScriptsAndOptionsAreRefusedWithTheLineOrOption) {
+  std::ofstream(In("bad.txt")) << "2 set Progress = 0.5\n3 jump\n";
+  std::string output;
+  EXPECT_EQ(Preview({"--script", In("bad.txt")}, &output), 1);
+  EXPECT_NE(output.find(In("bad.txt") + ":2: unknown action \"jump\""), std::string::npos) << output;
+  EXPECT_EQ(Preview({"--window", "wide"}, &output), 2);
+  EXPECT_NE(output.find("--window"), std::string::npos) << output;
+}
+
+}  // namespace
