@@ -108,7 +108,7 @@ class Preview {
   void WriteScreenshot(const std::string& path);
   void ToggleRecording();
   void ToggleFullScreen();
-  void SavePreset();
+  void SavePreset(const std::string& path);
   void LoadPreset();
   void RefreshParameters();
 
@@ -292,15 +292,15 @@ void Preview::ToggleFullScreen() {
   glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
 }
 
-void Preview::SavePreset() {
+void Preview::SavePreset(const std::string& path) {
   harness::Preset preset;
   const bool file = inputOptions_.Kind() == harness::InputKind::kImage || inputOptions_.Kind() == harness::InputKind::kVideo;
   preset.input = file ? Absolute(inputOptions_.input) : inputOptions_.input;
   if (!options_.host.size.Empty()) preset.size = options_.host.size;
   preset.parameters = harness::CurrentSettings(host_->Instance());
   std::string why;
-  if (harness::WritePreset(panel_.presetPath, preset, "Saved by qspreview", &why))
-    Say("preset written to " + Absolute(panel_.presetPath));
+  if (harness::WritePreset(path, preset, "Saved by qspreview", &why))
+    Say("preset written to " + Absolute(path));
   else
     Say(why);
 }
@@ -339,7 +339,7 @@ void Preview::Handle(const PanelRequests& r) {
   }
   if (r.snapshot) WriteSnapshot("qspreview-" + std::to_string(++snapshots_) + ".png");
   if (r.record) ToggleRecording();
-  if (r.savePreset) SavePreset();
+  if (r.savePreset) SavePreset(panel_.presetPath);
   if (r.loadPreset) LoadPreset();
 }
 
@@ -347,9 +347,9 @@ void Preview::RunActions(int frame, bool afterDrawing) {
   std::string why;
   for (const ScriptAction& a : script_) {
     if (a.frame != frame) continue;
-    const bool picture = a.kind == ScriptAction::Kind::kSnapshot || a.kind == ScriptAction::Kind::kScreenshot ||
-                         a.kind == ScriptAction::Kind::kQuit;
-    if (picture != afterDrawing) continue;
+    const bool drawn = a.kind == ScriptAction::Kind::kSnapshot || a.kind == ScriptAction::Kind::kScreenshot ||
+                       a.kind == ScriptAction::Kind::kSave || a.kind == ScriptAction::Kind::kQuit;
+    if (drawn != afterDrawing) continue;
     switch (a.kind) {
       case ScriptAction::Kind::kSet:
         if (!harness::ApplySettings(host_->Instance(), {a.setting}, &why)) Say(why);
@@ -363,6 +363,7 @@ void Preview::RunActions(int frame, bool afterDrawing) {
       }
       case ScriptAction::Kind::kSnapshot: WriteSnapshot(a.path); break;
       case ScriptAction::Kind::kScreenshot: WriteScreenshot(a.path); break;
+      case ScriptAction::Kind::kSave: SavePreset(a.path); break;
       case ScriptAction::Kind::kQuit: quit_ = true; break;
     }
   }
@@ -374,9 +375,10 @@ void Preview::AdvanceTime() {
   lastTick_ = now;
   if (keys_.togglePause) panel_.paused = !panel_.paused;
   keys_.togglePause = false;
+  // The first frame is at host time 0, as in the render tool.
   if (panel_.paused) {
     hostTime_ = std::max(0.0, hostTime_ + keys_.steps * kStepSeconds);
-  } else {
+  } else if (frame_ > 1) {
     hostTime_ += options_.fps > 0 ? 1.0 / options_.fps : elapsed;
   }
   keys_.steps = 0;

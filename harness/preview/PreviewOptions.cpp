@@ -32,7 +32,7 @@ int ParsePreviewOptions(const std::vector<std::string>& args, PreviewOptions* o,
       ->check(CLI::Range(1.0, 1000.0).description(""));
   app.add_option("--frames", o->frames, "quit after N frames")->type_name("N")->check(CLI::Range(1, 1000000).description(""));
   app.add_option("--script", o->script, "timed actions, one a line: FRAME set NAME = VALUE | snapshot FILE |\n"
-                                        "screenshot FILE | reload | resize WxH | quit")
+                                        "screenshot FILE | save FILE | reload | resize WxH | quit")
       ->type_name("FILE");
   app.add_option("--snapshot", o->snapshot, "on quitting, write the plug-in's output (PNG with alpha)")
       ->type_name("FILE.png");

@@ -48,15 +48,17 @@ bool ParseScript(const std::string& text, const std::string& origin, std::vector
       a.kind = ScriptAction::Kind::kResize;
       std::string why;
       if (!harness::ParseSize(rest, &a.size, &why)) return fail("resize " + why);
-    } else if (verb == "snapshot" || verb == "screenshot") {
-      a.kind = verb == "snapshot" ? ScriptAction::Kind::kSnapshot : ScriptAction::Kind::kScreenshot;
+    } else if (verb == "snapshot" || verb == "screenshot" || verb == "save") {
+      a.kind = verb == "snapshot"     ? ScriptAction::Kind::kSnapshot
+               : verb == "screenshot" ? ScriptAction::Kind::kScreenshot
+                                      : ScriptAction::Kind::kSave;
       if (rest.empty()) return fail(verb + ": expected a file name");
       a.path = rest;
     } else if (verb == "reload" || verb == "quit") {
       a.kind = verb == "reload" ? ScriptAction::Kind::kReload : ScriptAction::Kind::kQuit;
       if (!rest.empty()) return fail(verb + " takes nothing after it");
     } else {
-      return fail("unknown action \"" + verb + "\" (set, resize, reload, snapshot, screenshot, quit)");
+      return fail("unknown action \"" + verb + "\" (set, resize, reload, snapshot, screenshot, save, quit)");
     }
     out.push_back(a);
   }

@@ -8,11 +8,12 @@
 //   14 reload                   # deinstantiate and instantiate again
 //   20 snapshot out/look.png    # the plug-in's output, with alpha
 //   20 screenshot out/win.png   # the whole window
+//   20 save out/look.preset     # a preset of the values in use
 //   21 quit
 //
 // Frames count from 1. In each frame, set, resize and reload run before the
-// frame is drawn, snapshot and screenshot take the frame once drawn, and
-// quit ends the run after it; actions of one kind run in file order.
+// frame is drawn, snapshot, screenshot and save take the frame once drawn,
+// and quit ends the run after it; actions of one kind run in file order.
 
 #include <string>
 #include <vector>
@@ -22,11 +23,11 @@
 namespace qspreview {
 
 struct ScriptAction {
-  enum class Kind { kSet, kResize, kReload, kSnapshot, kScreenshot, kQuit } kind = Kind::kQuit;
+  enum class Kind { kSet, kResize, kReload, kSnapshot, kScreenshot, kSave, kQuit } kind = Kind::kQuit;
   int frame = 0;
   harness::ParamSetting setting;  // kSet
   harness::Size size;             // kResize
-  std::string path;               // kSnapshot, kScreenshot
+  std::string path;               // kSnapshot, kScreenshot, kSave
 };
 
 // Errors name the line ("FILE:LINE: ..."). Actions come back sorted by frame.

@@ -1,7 +1,8 @@
 // qspreview as a person uses it, on a virtual display: started on the
 // performer with a shipped preset, the window shows the effect beside the
-// untouched input with the panel drawn, and parameter changes, a reload and
-// a resize driven by a script act on what the window shows.
+// untouched input with the panel drawn; parameter changes, a reload and a
+// resize driven by a script act on what the window shows; and a preset saved
+// there renders the same frames in the render tool.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "HostOs.h"
 #include "ImageChecks.h"
 #include "ImageIo.h"
+#include "Preset.h"
 
 using namespace harness;
 namespace fs = std::filesystem;
@@ -77,7 +79,8 @@ double BrightFraction(const Image& image) {
 }
 
 TEST_F(PreviewTest, ShowsTheEffectBesideTheInputWithThePanel) {
-  // 20 frames at 10 fps of host time: the slow drift is well under way.
+  // 20 frames at 10 fps of host time (0 to 1.9 s): the slow drift is well
+  // under way.
   std::string output;
   const int code = Preview({"--preset", QS_SOURCE_DIR "/presets/slow-drift.preset", "--size", "320x180", "--window",
                             "1040x360", "--side-by-side", "--frames", "20", "--screenshot", In("window.png"),
@@ -104,7 +107,7 @@ TEST_F(PreviewTest, ShowsTheEffectBesideTheInputWithThePanel) {
   // same host time: sand has left the figure.
   const Image out = Premultiplied(Read("output.png"));
   ASSERT_EQ(out.width, 320);
-  const Image performer = Performer(320, 180, 2.0);
+  const Image performer = Performer(320, 180, 1.9);
   EXPECT_GT(Coverage(out, 0.5), 0.3 * Coverage(performer, 0.5));
   EXPECT_GT(MeanDifference(out, performer), 0.01);
   EXPECT_EQ(PremultipliedProblems(out), "");
@@ -131,13 +134,50 @@ TEST_F(PreviewTest, AScriptedParameterChangeReachesTheOutputAndSurvivesAReload) 
   const Image after = Premultiplied(Read("after.png"));
   const Image reloaded = Premultiplied(Read("reloaded.png"));
   const double intact = Coverage(before, 0.5);
-  EXPECT_NEAR(intact, Coverage(Performer(160, 90, 0.3), 0.5), 0.02) << "Progress 0 leaves the figure whole";
+  EXPECT_NEAR(intact, Coverage(Performer(160, 90, 0.2), 0.5), 0.02) << "Progress 0 leaves the figure whole";
   EXPECT_LT(Coverage(after, 0.5), 0.5 * intact) << "Progress 1 has dissolved it";
   EXPECT_LT(Coverage(reloaded, 0.5), 0.5 * intact) << "a reload keeps the parameter values";
   EXPECT_NE(output.find("reloaded"), std::string::npos) << output;
   const Image resized = Read("resized.png");
   EXPECT_EQ(resized.width, 640);
   EXPECT_EQ(resized.height, 300);
+}
+
+TEST_F(PreviewTest, APresetSavedInThePreviewRendersTheSameFramesInTheRenderTool) {
+  std::ofstream(In("actions.txt")) << "1 set Mode = Manual\n"
+                                      "1 set Progress = 0.3\n"
+                                      "1 set Direction = 200\n"
+                                      "1 set Material = Sand Dust\n"
+                                      "3 snapshot " << In("preview.png") << "\n"
+                                      "3 save " << In("look.preset") << "\n"
+                                      "3 quit\n";
+  std::string output;
+  ASSERT_EQ(Preview({"--size", "160x90", "--window", "600x300", "--script", In("actions.txt")}, &output), 0)
+      << output;
+  Preset preset;
+  std::string why;
+  ASSERT_TRUE(ReadPreset(In("look.preset"), &preset, &why)) << why;
+  auto value = [&](const std::string& name) {
+    for (const auto& s : preset.parameters)
+      if (s.name == name) return s.value;
+    return std::string("(missing)");
+  };
+  EXPECT_EQ(value("Mode"), "Manual");
+  EXPECT_EQ(value("Progress"), "0.3");
+  EXPECT_EQ(value("Direction"), "200");
+  EXPECT_EQ(value("Material"), "Sand Dust");
+
+  // The same three frames (host time 0, 0.1, 0.2) from the render tool with
+  // the saved preset: the same look, pixel for pixel within rounding.
+  int code = -1;
+  ASSERT_TRUE(RunAndCapture({QS_HARNESS_TOOL, "render", "--plugin", QS_PLUGIN_PATH, "--preset", In("look.preset"),
+                             "--size", "160x90", "--fps", "10", "--duration", "0.3", "--out", In("render.png")},
+                            &output, &code, &why, true))
+      << why;
+  ASSERT_EQ(code, 0) << output;
+  const Image previewed = Read("preview.png"), rendered = Read("render.png");
+  EXPECT_LE(MaxDifference(previewed, rendered), 2 / 255.0);
+  EXPECT_GT(Coverage(Premultiplied(rendered), 0.1), 0.01) << "not an empty frame";
 }
 
 TEST_F(PreviewTest, BadScriptsAndOptionsAreRefusedWithTheLineOrOption) {
