@@ -32,7 +32,7 @@ inline constexpr const char* const* kPassStageLabels = diagnostics::kPassSlotLab
 using PassTimes = std::array<double, kPassStages>;  // milliseconds per stage
 
 // Reads one line of the form
-// "passes ms: stab 0.123 fields 1.000 hist ... debris 0.000" (trailing line
+// "passes ms: stab 0.123 fields 1.000 hist ... debris 0.000 bin 0.000" (trailing line
 // ends and blanks allowed). Anything else, including a stage out of order,
 // a missing stage or a value that is not a finite non-negative number, is
 // not such a line.

@@ -11,6 +11,8 @@ constexpr int kPieceCount = 96;
 constexpr int kStateTextureCount = 4;  // S0 to S3
 constexpr int kAtlasWidth = 384;       // 12 tiles of 32 texels
 constexpr int kAtlasHeight = 256;      // 8 tiles of 32 texels
+// The draw's pieces are sorted into square tiles of this many output pixels.
+constexpr int kBinTilePixels = 16;
 
 namespace update_unit {
 constexpr GLuint kSource = 0;
@@ -30,10 +32,24 @@ constexpr GLuint kS0 = 2;
 constexpr GLuint kS2 = 3;
 }  // namespace atlas_unit
 
+namespace reach_unit {
+constexpr GLuint kS0 = 0;
+constexpr GLuint kS2 = 1;
+constexpr GLuint kS3 = 2;
+}  // namespace reach_unit
+
+namespace bin_unit {
+constexpr GLuint kReach = 0;
+constexpr GLuint kS0 = 1;
+constexpr GLuint kS1 = 2;
+}  // namespace bin_unit
+
 namespace draw_unit {
 constexpr GLuint kSource = 0;
 constexpr GLuint kAtlas = 1;
 constexpr GLuint kS0 = 2;  // S1 to S3 follow on 3 to 5
+constexpr GLuint kReach = 6;
+constexpr GLuint kBins = 7;
 }  // namespace draw_unit
 
 namespace uniform {
@@ -53,6 +69,11 @@ constexpr const char* kStage = "stage";
 constexpr const char* kAspect = "aspect";
 constexpr const char* kLastDt = "lastDt";
 constexpr const char* kPtime = "ptime";
+constexpr const char* kReachTex = "geoTex";
+constexpr const char* kBinTex = "binTex";
+constexpr const char* kTilePixels = "tilePixels";
+constexpr const char* kTileOrigin = "tileOrigin";
+constexpr const char* kViewSize = "viewSize";
 }  // namespace uniform
 
 }  // namespace debris

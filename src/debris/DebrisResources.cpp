@@ -4,15 +4,20 @@
 #include "passes/PassDraw.h"
 
 DebrisProgramTexts DebrisProgramTexts::Embedded() {
-  return {glsl::passes_pass_vertex, glsl::debris_update, glsl::debris_draw, glsl::debris_atlas};
+  return {glsl::passes_pass_vertex, glsl::debris_update, glsl::debris_draw,
+          glsl::debris_atlas,        glsl::debris_reach,   glsl::debris_bin};
 }
 
 bool DebrisResources::EnsurePrograms() {
-  if (update_.IsReady() && draw_.IsReady() && atlas_.IsReady()) return true;
+  if (update_.IsReady() && draw_.IsReady() && atlas_.IsReady() && reach_.IsReady() &&
+      bin_.IsReady())
+    return true;
   if (programsFailed_) return false;
   if (update_.Build(texts_.vertex, nullptr, texts_.update) &&
       draw_.Build(texts_.vertex, nullptr, texts_.draw) &&
-      atlas_.Build(texts_.vertex, nullptr, texts_.atlas))
+      atlas_.Build(texts_.vertex, nullptr, texts_.atlas) &&
+      reach_.Build(texts_.vertex, nullptr, texts_.reach) &&
+      bin_.Build(texts_.vertex, nullptr, texts_.bin))
     return true;
   FreePrograms();
   programsFailed_ = true;
@@ -23,6 +28,8 @@ void DebrisResources::FreePrograms() {
   update_.FreeProgram();
   draw_.FreeProgram();
   atlas_.FreeProgram();
+  reach_.FreeProgram();
+  bin_.FreeProgram();
 }
 
 bool DebrisResources::SetReady() const {
@@ -31,7 +38,7 @@ bool DebrisResources::SetReady() const {
       if (!t.IsReady()) return false;
     if (!atlasTarget_[copy].IsReady()) return false;
   }
-  return true;
+  return reachTarget_.IsReady();
 }
 
 bool DebrisResources::CreateSet() {
@@ -41,6 +48,8 @@ bool DebrisResources::CreateSet() {
     if (!atlasTarget_[copy].CreateTarget(debris::kAtlasWidth, debris::kAtlasHeight, GL_RGBA8))
       return false;
   }
+  // Written whole every frame before anything reads it.
+  if (!reachTarget_.CreateTarget(debris::kPieceCount, 2, GL_RGBA32F)) return false;
   // Every piece starts dead and every tile transparent.
   const passes::Viewport saved = passes::Viewport::Current();
   for (int copy = 0; copy < 2; ++copy) {
@@ -56,12 +65,26 @@ void DebrisResources::FreeSet() {
     for (RenderTarget& t : state_[copy]) t.FreeTarget();
     atlasTarget_[copy].FreeTarget();
   }
+  reachTarget_.FreeTarget();
 }
 
-bool DebrisResources::EnsureDebrisResources(int width, int height) {
-  if (width <= 0 || height <= 0) return false;
+bool DebrisResources::EnsureBins(int outputWidth, int outputHeight) {
+  const auto tiles = [](int pixels) {
+    return GLuint(pixels / debris::kBinTilePixels + (pixels % debris::kBinTilePixels != 0));
+  };
+  const GLuint w = tiles(outputWidth), h = tiles(outputHeight);
+  if (bins_.IsReady() && bins_.Width() == w && bins_.Height() == h) return true;
+  bins_.FreeTarget();
+  // Integers below 2^24 in 32-bit floats: each texel is read exactly.
+  return bins_.CreateTarget(w, h, GL_RGBA32F);
+}
+
+bool DebrisResources::EnsureDebrisResources(int width, int height, int outputWidth,
+                                            int outputHeight) {
+  if (width <= 0 || height <= 0 || outputWidth <= 0 || outputHeight <= 0) return false;
   if (!EnsurePrograms()) return false;
   if (!passes::AcquirePooledTarget(source_, width, height)) return false;
+  if (!EnsureBins(outputWidth, outputHeight)) return false;
   // The set does not depend on the size: only a missing set is made.
   if (SetReady() || CreateSet()) return true;
   // The set is all or nothing; the next frame starts it afresh.
@@ -72,6 +95,7 @@ bool DebrisResources::EnsureDebrisResources(int width, int height) {
 void DebrisResources::Release() {
   FreePrograms();
   FreeSet();
+  bins_.FreeTarget();
   passes::ReleasePooledTarget(source_);
   programsFailed_ = false;
 }

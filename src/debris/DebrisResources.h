@@ -1,7 +1,8 @@
 #pragma once
-// The GL objects of the debris stage: its three programs, the piece state
-// and atlas targets (two copies each, one set), and the pooled render-size
-// target the main pass draws into while debris runs.
+// The GL objects of the debris stage: its five programs, the piece state
+// and atlas targets (two copies each) with the per-piece reach target (one
+// set), the per-tile piece sets at the output's size, and the pooled
+// render-size target the main pass draws into while debris runs.
 
 #include "debris/DebrisBindings.h"
 #include "glbase/RenderTarget.h"
@@ -14,6 +15,8 @@ struct DebrisProgramTexts {
   const char* update;
   const char* draw;
   const char* atlas;
+  const char* reach;
+  const char* bin;
   static DebrisProgramTexts Embedded();
 };
 
@@ -24,11 +27,12 @@ class DebrisResources {
   DebrisResources(const DebrisResources&) = delete;
   DebrisResources& operator=(const DebrisResources&) = delete;
 
-  // True when the debris stage can run at this render size: programs built
-  // (a failure latches until Release), the source target acquired, and the
-  // state and atlas set present. A size change keeps the set and its
-  // contents; only the source target follows the size.
-  bool EnsureDebrisResources(int width, int height);
+  // True when the debris stage can run at this render size and output
+  // (viewport) size: programs built (a failure latches until Release), the
+  // source target acquired, the state and atlas set present and the tile
+  // sets sized to the output. A size change keeps the set and its
+  // contents; only the source target and the tile sets follow the sizes.
+  bool EnsureDebrisResources(int width, int height, int outputWidth, int outputHeight);
 
   // Releases every program and target and the pool handle; clears the
   // programs-failed latch.
@@ -37,17 +41,24 @@ class DebrisResources {
   ShaderProgram& UpdateProgram() { return update_; }
   ShaderProgram& DrawProgram() { return draw_; }
   ShaderProgram& AtlasProgram() { return atlas_; }
+  ShaderProgram& ReachProgram() { return reach_; }
+  ShaderProgram& BinProgram() { return bin_; }
 
   const RenderTarget& State(int copy, int k) const { return state_[copy][k]; }
   const RenderTarget& Atlas(int copy) const { return atlasTarget_[copy]; }
+  // Per piece (column), rows 0 and 1: where it appears and how far it reaches.
+  const RenderTarget& Reach() const { return reachTarget_; }
+  // One texel per tile of the output: the pieces that can touch the tile.
+  const RenderTarget& Bins() const { return bins_; }
   // The render-size target the main pass draws into; null when not acquired.
   const RenderTarget* Source() const { return passes::PooledTarget(source_); }
 
   bool ProgramsFailed() const { return programsFailed_; }
   bool AnyProgramReady() const {
-    return update_.IsReady() || draw_.IsReady() || atlas_.IsReady();
+    return update_.IsReady() || draw_.IsReady() || atlas_.IsReady() || reach_.IsReady() ||
+           bin_.IsReady();
   }
-  // All ten state and atlas targets exist.
+  // All ten state and atlas targets and the reach target exist.
   bool SetReady() const;
   passes::PoolHandle SourceHandle() const { return source_; }
 
@@ -56,15 +67,20 @@ class DebrisResources {
   void FreePrograms();
   bool CreateSet();
   void FreeSet();
+  bool EnsureBins(int outputWidth, int outputHeight);
 
   DebrisProgramTexts texts_;
   ShaderProgram update_;
   ShaderProgram draw_;
   ShaderProgram atlas_;
+  ShaderProgram reach_;
+  ShaderProgram bin_;
   bool programsFailed_ = false;
 
   RenderTarget state_[2][debris::kStateTextureCount];
   RenderTarget atlasTarget_[2];
+  RenderTarget reachTarget_;
+  RenderTarget bins_;
 
   passes::PoolHandle source_ = nullptr;
 };

@@ -7,27 +7,34 @@
 using namespace debris;
 
 bool DebrisStage::BeginFrame(const DebrisParams& params, int autoMaterial, int renderWidth,
-                             int renderHeight) {
+                             int renderHeight, int outputWidth, int outputHeight) {
   if (!params.Wanted()) return false;
-  if (!resources_.EnsureDebrisResources(renderWidth, renderHeight)) return false;
+  if (!resources_.EnsureDebrisResources(renderWidth, renderHeight, outputWidth, outputHeight))
+    return false;
   params_ = params;
   row_ = SelectDebrisRow(params.material, autoMaterial);
   return true;
 }
 
 void DebrisStage::Run(const DebrisInputs& in, ScreenQuad& quad) {
+  if (!Simulate(in, quad)) return;
+  Bin(in, quad);
+  Draw(in, quad);
+}
+
+bool DebrisStage::Simulate(const DebrisInputs& in, ScreenQuad& quad) {
   const RenderTarget* source = resources_.Source();
-  if (row_ < 0 || !source || !resources_.SetReady()) return;
+  if (row_ < 0 || !source || !resources_.SetReady() || !resources_.Bins().IsReady())
+    return false;
 
   // Per-frame prelude.
-  const float aspect = DebrisAspect(static_cast<int>(source->Width()),
-                                    static_cast<int>(source->Height()));
+  aspect_ = DebrisAspect(static_cast<int>(source->Width()), static_cast<int>(source->Height()));
   const float seed = AdvanceDebrisClock(clock_, in.dt);
 
-  UpdatePasses(in, quad, aspect, seed);
-  AtlasPass(quad, aspect);
+  UpdatePasses(in, quad, aspect_, seed);
+  AtlasPass(quad, aspect_);
   current_ = 1 - current_;
-  DrawPass(in, quad, aspect);
+  return true;
 }
 
 void DebrisStage::UpdatePasses(const DebrisInputs& in, ScreenQuad& quad, float aspect,
@@ -78,9 +85,36 @@ void DebrisStage::AtlasPass(ScreenQuad& quad, float aspect) {
       [&](ShaderProgram& p) { p.SetFloat(uniform::kAspect, aspect); });
 }
 
-void DebrisStage::DrawPass(const DebrisInputs& in, ScreenQuad& quad, float aspect) {
+// The reach, bin and draw programs take the same per-frame uniforms; each
+// uses those it declares.
+void DebrisStage::SetDrawUniforms(ShaderProgram& program, const DebrisInputs& in) {
+  program.SetFloat(uniform::kLastDt, in.dt);
+  program.SetFloat(uniform::kAspect, aspect_);
+  program.SetFloat(uniform::kPtime, clock_.seconds);
+  program.SetInt(uniform::kTilePixels, kBinTilePixels);
+  program.SetVec2(uniform::kViewSize, float(in.viewportWidth), float(in.viewportHeight));
+  program.SetVec2(uniform::kTileOrigin, float(in.viewportX), float(in.viewportY));
+  ForEachDrawMaterialUniform(
+      kDebrisMaterials[row_], [&](const char* name, float v) { program.SetFloat(name, v); },
+      [&](const char* name, int v) { program.SetInt(name, v); });
+}
+
+void DebrisStage::Bin(const DebrisInputs& in, ScreenQuad& quad) {
+  auto state = [&](int k) { return resources_.State(current_, k).TextureName(); };
+  passes::DrawPass(resources_.ReachProgram(), resources_.Reach(), quad,
+                   {{reach_unit::kS0, state(0), uniform::kStateTex[0]},
+                    {reach_unit::kS2, state(2), uniform::kStateTex[2]},
+                    {reach_unit::kS3, state(3), uniform::kStateTex[3]}},
+                   [&](ShaderProgram& p) { SetDrawUniforms(p, in); });
+  passes::DrawPass(resources_.BinProgram(), resources_.Bins(), quad,
+                   {{bin_unit::kReach, resources_.Reach().TextureName(), uniform::kReachTex},
+                    {bin_unit::kS0, state(0), uniform::kStateTex[0]},
+                    {bin_unit::kS1, state(1), uniform::kStateTex[1]}},
+                   [&](ShaderProgram& p) { SetDrawUniforms(p, in); });
+}
+
+void DebrisStage::Draw(const DebrisInputs& in, ScreenQuad& quad) {
   ShaderProgram& program = resources_.DrawProgram();
-  const DebrisMaterial& m = kDebrisMaterials[row_];
   auto state = [&](int k) { return resources_.State(current_, k).TextureName(); };
 
   glViewport(in.viewportX, in.viewportY, in.viewportWidth, in.viewportHeight);
@@ -92,12 +126,9 @@ void DebrisStage::DrawPass(const DebrisInputs& in, ScreenQuad& quad, float aspec
        {draw_unit::kS0 + 0, state(0), uniform::kStateTex[0]},
        {draw_unit::kS0 + 1, state(1), uniform::kStateTex[1]},
        {draw_unit::kS0 + 2, state(2), uniform::kStateTex[2]},
-       {draw_unit::kS0 + 3, state(3), uniform::kStateTex[3]}});
-  program.SetFloat(uniform::kLastDt, in.dt);
-  program.SetFloat(uniform::kAspect, aspect);
-  program.SetFloat(uniform::kPtime, clock_.seconds);
-  ForEachDrawMaterialUniform(
-      m, [&](const char* name, float v) { program.SetFloat(name, v); },
-      [&](const char* name, int v) { program.SetInt(name, v); });
+       {draw_unit::kS0 + 3, state(3), uniform::kStateTex[3]},
+       {draw_unit::kReach, resources_.Reach().TextureName(), uniform::kReachTex},
+       {draw_unit::kBins, resources_.Bins().TextureName(), uniform::kBinTex}});
+  SetDrawUniforms(program, in);
   quad.DrawQuad();
 }

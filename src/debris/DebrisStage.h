@@ -3,10 +3,14 @@
 // simulated on the GPU, given picture fragments and drawn with the final
 // composite. The frame pipeline owns one per instance:
 //
-//   before the main pass  BeginFrame(params, autoMaterial, renderW, renderH)
+//   before the main pass  BeginFrame(params, autoMaterial, render size,
+//                         output size)
 //                         -> true: the main pass draws into SourceTarget()
-//   after the main pass   Run(inputs, quad): update, atlas, flip, and the
-//                         final draw into the framebuffer that is bound
+//   after the main pass   Simulate(inputs, quad): update, atlas, flip
+//                         Bin(inputs, quad): which pieces touch which tile
+//                         Draw(inputs, quad): the final draw into the
+//                         framebuffer that is bound
+//                         (or Run(inputs, quad) for all three)
 //   GL release            Release()
 //
 // While debris is off nothing runs and nothing is reset, so the pieces
@@ -37,9 +41,10 @@ class DebrisStage {
   DebrisStage& operator=(const DebrisStage&) = delete;
 
   // Decides whether debris runs this frame and makes its resources exist at
-  // the render size. Remembers the parameters for Run.
+  // the render size and the output (viewport) size. Remembers the
+  // parameters for the steps below.
   bool BeginFrame(const DebrisParams& params, int autoMaterial, int renderWidth,
-                  int renderHeight);
+                  int renderHeight, int outputWidth, int outputHeight);
 
   // The target the main pass draws into when BeginFrame said yes.
   const RenderTarget* SourceTarget() const { return resources_.Source(); }
@@ -48,6 +53,12 @@ class DebrisStage {
   // final frame into the framebuffer bound on entry, over the given viewport,
   // which it leaves set. Restores every other binding it makes.
   void Run(const DebrisInputs& in, ScreenQuad& quad);
+
+  // The same in its three steps, for callers that time them apart. Simulate
+  // says whether the stage runs this frame; Bin and Draw follow only then.
+  bool Simulate(const DebrisInputs& in, ScreenQuad& quad);
+  void Bin(const DebrisInputs& in, ScreenQuad& quad);
+  void Draw(const DebrisInputs& in, ScreenQuad& quad);
 
   void Release() { resources_.Release(); }
 
@@ -60,11 +71,12 @@ class DebrisStage {
  private:
   void UpdatePasses(const DebrisInputs& in, ScreenQuad& quad, float aspect, float seed);
   void AtlasPass(ScreenQuad& quad, float aspect);
-  void DrawPass(const DebrisInputs& in, ScreenQuad& quad, float aspect);
+  void SetDrawUniforms(ShaderProgram& program, const DebrisInputs& in);
 
   DebrisResources resources_;
   DebrisClock clock_;
   int current_ = 0;  // the copy that holds the present state
   int row_ = -1;     // this frame's preset row
+  float aspect_ = 1.0f;  // this frame's source aspect
   DebrisParams params_;
 };

@@ -1,9 +1,10 @@
 #version 410 core
-// The final frame with debris: every output pixel gathers all 96 pieces,
-// shapes and lights each after its material, puts pieces flying at the
-// camera over the picture and the rest behind it, adds glow and a floor
-// shadow, and writes one premultiplied composite. Also scales the effect's
-// render-size output up to the viewport.
+// The final frame with debris: every output pixel gathers the pieces its
+// tile's set lists (bin.glsl), in ascending order, shapes and lights each
+// after its material, puts pieces flying at the camera over the picture and
+// the rest behind it, adds glow and a floor shadow, and writes one
+// premultiplied composite. Also scales the effect's render-size output up
+// to the viewport.
 
 in vec2 uv;
 out vec4 fragColor;
@@ -14,6 +15,10 @@ uniform sampler2D s0Tex;     // pos.xy, vel.xy
 uniform sampler2D s1Tex;     // life, grav, angle, spin
 uniform sampler2D s2Tex;     // size, sd, spawned, lifeS
 uniform sampler2D s3Tex;     // z, vz, tilt, tiltSpeed
+uniform sampler2D geoTex;    // per-piece reach, see reach.glsl
+uniform sampler2D binTex;    // per-tile piece sets, see bin.glsl
+uniform vec2 tileOrigin;     // window position of the viewport's first tile
+uniform int tilePixels;      // tile width and height in output pixels
 
 uniform float lastDt;
 uniform float aspect;
@@ -29,8 +34,6 @@ uniform float mFlutA;
 uniform float mFlutW;
 uniform int mShape;
 
-const int kPieces = 96;
-const float DCAM = 2.0;
 // Not normalised on purpose: the look was tuned with this vector.
 const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);
 const vec2 kTiles = vec2(12.0, 8.0);
@@ -50,10 +53,22 @@ float satan(float y, float x) { return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x
 
 vec4 atlasAt(vec2 tile, vec2 t) { return texture(atlasTex, (tile + t) / kTiles); }
 
+// Takes the lowest piece out of a tile's set (four words of 24 pieces);
+// -1 once the set is empty.
+int takeFirst(inout uvec4 set) {
+  for (int w = 0; w < 4; ++w) {
+    if (set[w] != 0u) {
+      int b = findLSB(set[w]);
+      set[w] &= set[w] - 1u;
+      return w * 24 + b;
+    }
+  }
+  return -1;
+}
+
 void main() {
   vec4 f = texture(fxTex, uv);
   vec2 P = vec2(uv.x * aspect, uv.y);
-  vec2 ctr = vec2(aspect * 0.5, 0.5);
   vec4 front = vec4(0.0);
   vec4 back = vec4(0.0);
   vec3 glowF = vec3(0.0);
@@ -65,22 +80,22 @@ void main() {
   vec3 env = vec3(0.0);
   vec4 floorSample = vec4(0.0);
 
-  for (int i = 0; i < kPieces; ++i) {
+  ivec2 bin = ivec2(gl_FragCoord.xy - tileOrigin) / tilePixels;
+  uvec4 set = uvec4(texelFetch(binTex, bin, 0));
+  for (int i = takeFirst(set); i >= 0; i = takeFirst(set)) {
     ivec2 tc = ivec2(i, 0);
+    vec4 g0 = texelFetch(geoTex, tc, 0);
+    vec4 g1 = texelFetch(geoTex, ivec2(i, 1), 0);
+    vec2 cp = g0.xy;
+    float ext = g0.z;
+    float sz0 = g0.w;
+    vec2 vP = g1.xy;
+    float spd = g1.z;
+    float persp = g1.w;
     vec4 s0 = texelFetch(s0Tex, tc, 0);
-    vec4 s2 = texelFetch(s2Tex, tc, 0);
     vec4 s3 = texelFetch(s3Tex, tc, 0);
     vec2 pos = s0.xy;
     float z = s3.x;
-
-    float persp = DCAM / max(DCAM + z, 0.35);
-    vec2 cp = ctr + (vec2(pos.x * aspect, pos.y) - ctr) * persp;
-    vec2 vP = vec2(s0.z * aspect, s0.w) * persp;
-    float spd = length(vP);
-    float sz0 = s2.x * persp;
-
-    float ext = sz0 * (1.0 + mStretch * spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2 +
-                spd * lastDt * 1.5;
     vec2 dp0 = P - cp;
 
     // Contact shadow: before the reach test, it spreads wider than the piece.
@@ -92,7 +107,7 @@ void main() {
                                          exp(-max(hgt, 0.0) * 12.0) * alive * 0.5);
     }
 
-    // Far pieces cost the three reads above and nothing more.
+    // Far pieces of the set cost the reads above and nothing more.
     if (dot(dp0, dp0) > ext * ext) continue;
     vec4 s1 = texelFetch(s1Tex, tc, 0);
     float life = s1.x;
@@ -101,7 +116,7 @@ void main() {
     float angle = s1.z;
     float tilt = s3.z;
     float age = (1.0 - life) * mLife;
-    float ph = s2.y;
+    float ph = texelFetch(s2Tex, tc, 0).y;
     float endB = 1.0 - smoothstep(0.0, 0.5, life);
     float sz = max(sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB), 1e-6);
 

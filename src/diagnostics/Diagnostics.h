@@ -66,7 +66,7 @@ class PerfLog {
 
 // The frame's timer points in order, each the start of the stage it names,
 // with the label the standard-error line prints for it, one "%.3f" value
-// each: "passes ms: stab <ms> fields <ms> ... debris <ms>".
+// each: "passes ms: stab <ms> fields <ms> ... debris <ms> bin <ms>".
 enum TimerPoint : int {
   kTimeStabilisation,  // parameter reads and the stabilisation stage
   kTimeFields,         // mask field, motion, physics, inertia, OnFieldsReady
@@ -75,18 +75,20 @@ enum TimerPoint : int {
   kTimeState,          // state passes
   kTimeMain,           // the main pass with its destination's setup
   kTimeUpscale,        // upscale blit, when one runs
-  kTimeDebris,         // debris stage, when it runs
+  kTimeDebris,         // debris stage, when it runs, but for its binning
+  kTimeDebrisBins,     // the debris stage's binning, timed on its own
   kPassSlots
 };
 inline constexpr const char* kPassSlotLabels[kPassSlots] = {
-    "stab", "fields", "hist", "pre", "state", "main", "blit", "debris"};
+    "stab", "fields", "hist", "pre", "state", "main", "blit", "debris", "bin"};
 static_assert(kPassSlotLabels[kPassSlots - 1] != nullptr, "every timer point has its label");
 
 // Whether pass timing is on (FX_PASS_TIMES present when the library loaded).
 // Its queries belong to the GL context of the first timed frame; frames
 // rendered in other contexts are left out of the averages.
 bool PassTimesOn();
-// Ends the running stage's elapsed-time query, if any, and starts stage slot's.
+// Ends the running stage's elapsed-time query, if any, and starts stage
+// slot's. A stage may start more than once in a frame; its pieces add up.
 void PassTimerBegin(int slot);
 // Ends the running query, adds each measured stage's time (waiting for the
 // GPU) and every 30 calls prints the averages to standard error.

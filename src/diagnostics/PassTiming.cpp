@@ -12,6 +12,9 @@ namespace diagnostics {
 
 namespace {
 constexpr int kPrintEvery = 30;  // frames per printed average
+// Timed pieces per frame: every stage once, and room for stages that are
+// interrupted and resumed.
+constexpr int kSegments = 2 * kPassSlots;
 
 // Read once, when the library is loaded: switching needs a restart of the host.
 bool g_on = platform::EnvPresent("FX_PASS_TIMES");
@@ -19,11 +22,12 @@ bool g_on = platform::EnvPresent("FX_PASS_TIMES");
 // Process-wide: made in whatever context is current at first use and kept for
 // the life of the process. Query names mean nothing in another context, so
 // frames rendered in any other context are neither measured nor counted.
-GLuint g_queries[kPassSlots] = {};
+GLuint g_queries[kSegments] = {};
 bool g_queriesMade = false;
 platform::ContextId g_queryContext = 0;
 int g_openSlot = -1;
-bool g_measured[kPassSlots] = {};
+int g_segmentSlot[kSegments] = {};  // the stage each query of this frame measures
+int g_segments = 0;                 // queries begun this frame
 double g_passMs[kPassSlots] = {};
 int g_passFrames = 0;
 
@@ -57,15 +61,16 @@ bool PassTimesOn() { return g_on; }
 void PassTimerBegin(int slot) {
   if (!g_on || slot < 0 || slot >= kPassSlots) return;
   if (!g_queriesMade) {
-    glGenQueries(kPassSlots, g_queries);
+    glGenQueries(kSegments, g_queries);
     g_queriesMade = true;
     g_queryContext = platform::CurrentGLContext();
   } else if (platform::CurrentGLContext() != g_queryContext) {
     return;
   }
   CloseOpenSlot();
-  glBeginQuery(GL_TIME_ELAPSED, g_queries[slot]);
-  g_measured[slot] = true;
+  if (g_segments >= kSegments) return;
+  glBeginQuery(GL_TIME_ELAPSED, g_queries[g_segments]);
+  g_segmentSlot[g_segments++] = slot;
   g_openSlot = slot;
 }
 
@@ -74,13 +79,12 @@ void PassTimesFrameEnd() {
   if (!g_on) return;
   if (g_queriesMade && platform::CurrentGLContext() != g_queryContext) return;
   CloseOpenSlot();
-  for (int k = 0; k < kPassSlots; ++k) {
-    if (!g_measured[k]) continue;
+  for (int j = 0; j < g_segments; ++j) {
     GLuint64 ns = 0;
-    glGetQueryObjectui64v(g_queries[k], GL_QUERY_RESULT, &ns);
-    g_passMs[k] += static_cast<double>(ns) / 1e6;
-    g_measured[k] = false;
+    glGetQueryObjectui64v(g_queries[j], GL_QUERY_RESULT, &ns);
+    g_passMs[g_segmentSlot[j]] += static_cast<double>(ns) / 1e6;
   }
+  g_segments = 0;
   ++g_passFrames;
   if (g_passFrames % kPrintEvery != 0) return;
   PrintAverages();
@@ -91,13 +95,11 @@ namespace detail {
 void ResetPassTiming() {
   if (g_queriesMade && platform::CurrentGLContext() == g_queryContext) {
     CloseOpenSlot();
-    glDeleteQueries(kPassSlots, g_queries);
+    glDeleteQueries(kSegments, g_queries);
   }
-  for (int k = 0; k < kPassSlots; ++k) {
-    g_queries[k] = 0;
-    g_measured[k] = false;
-    g_passMs[k] = 0.0;
-  }
+  for (GLuint& q : g_queries) q = 0;
+  for (double& ms : g_passMs) ms = 0.0;
+  g_segments = 0;
   g_queriesMade = false;
   g_queryContext = 0;
   g_openSlot = -1;

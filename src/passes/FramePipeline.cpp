@@ -106,7 +106,8 @@ void FramePipeline::StatePasses(FrameContext& f, float beatBefore) {
 
 FramePipeline::Destination FramePipeline::ChooseDestination(const FrameContext& f,
                                                             const FrameControls& c) {
-  if (debris_.BeginFrame(c.debris, f.settings.autoMaterial, f.render.width, f.render.height) &&
+  if (debris_.BeginFrame(c.debris, f.settings.autoMaterial, f.render.width, f.render.height,
+                         f.viewport.width, f.viewport.height) &&
       debris_.SourceTarget())
     return {FrameOutput::kDebris, debris_.SourceTarget()};
   if (f.scale < 0.999f && programs_.EnsureUpscale() &&
@@ -137,7 +138,12 @@ void FramePipeline::DebrisOutput(FrameContext& f) {
   in.viewportY = f.viewport.y;
   in.viewportWidth = f.viewport.width;
   in.viewportHeight = f.viewport.height;
-  debris_.Run(in, f.quad);
+  // The binning is timed on its own; the rest counts as the debris stage.
+  if (!debris_.Simulate(in, f.quad)) return;
+  PassTimerBegin(kTimeDebrisBins);
+  debris_.Bin(in, f.quad);
+  PassTimerBegin(kTimeDebris);
+  debris_.Draw(in, f.quad);
 }
 
 void FramePipeline::EndFrame(const FrameContext& f, const FrameControls& c, FrameOutput output) {

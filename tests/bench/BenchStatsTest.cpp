@@ -44,12 +44,12 @@ TEST(BenchSummary, MeanMedianAndP95) {
 TEST(BenchPassTimesLine, ReadsThePluginsLine) {
   const auto t = ParsePassTimesLine(
       "passes ms: stab 0.125 fields 12.500 hist 0.000 pre 3.250 state 0.001 main 40.000 "
-      "blit 0.000 debris 7.750\n");
+      "blit 0.000 debris 7.750 bin 0.500\n");
   ASSERT_TRUE(t);
-  const PassTimes want = {0.125, 12.5, 0.0, 3.25, 0.001, 40.0, 0.0, 7.75};
+  const PassTimes want = {0.125, 12.5, 0.0, 3.25, 0.001, 40.0, 0.0, 7.75, 0.5};
   for (int k = 0; k < kPassStages; ++k) EXPECT_DOUBLE_EQ((*t)[k], want[k]) << kPassStageLabels[k];
   EXPECT_TRUE(ParsePassTimesLine("passes ms: stab 1.000 fields 1.000 hist 1.000 pre 1.000 state "
-                                 "1.000 main 1.000 blit 1.000 debris 1234.567\r\n"));
+                                 "1.000 main 1.000 blit 1.000 debris 1234.567 bin 1.000\r\n"));
 }
 
 TEST(BenchPassTimesLine, RefusesEverythingElse) {
@@ -60,17 +60,17 @@ TEST(BenchPassTimesLine, RefusesEverythingElse) {
       "bench-frame 3 1.0 2.0",
       // a stage missing, out of order, misspelt or glued to its value
       "passes ms: stab 1.000 fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000",
-      "passes ms: fields 1.000 stab 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000",
-      "passes ms: stab 1.000 fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debri 1.000",
-      "passes ms: stab1.000 fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000",
+      "passes ms: fields 1.000 stab 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000 bin 1.000",
+      "passes ms: stab 1.000 fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debri 1.000 bin 1.000",
+      "passes ms: stab1.000 fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000 bin 1.000",
       // values that are no time
-      "passes ms: stab nan fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000",
-      "passes ms: stab -1.000 fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000",
-      "passes ms: stab 1.000 fields inf hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000",
-      "passes ms: stab 1.0x fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000",
+      "passes ms: stab nan fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000 bin 1.000",
+      "passes ms: stab -1.000 fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000 bin 1.000",
+      "passes ms: stab 1.000 fields inf hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000 bin 1.000",
+      "passes ms: stab 1.0x fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000 bin 1.000",
       // something after the last stage, or before the line
-      "passes ms: stab 1.000 fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000 x 2",
-      "xpasses ms: stab 1.000 fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000",
+      "passes ms: stab 1.000 fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000 bin 1.000 x 2",
+      "xpasses ms: stab 1.000 fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000 bin 1.000",
   };
   for (const char* line : bad) EXPECT_FALSE(ParsePassTimesLine(line)) << line;
 }

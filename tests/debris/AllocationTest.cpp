@@ -47,7 +47,7 @@ TEST(DebrisAllocation, ARunningStageAllocatesNothingPerFrame) {
   gAllocations = 0;
   gCounting = true;
   for (int f = 0; f < 3; ++f) {
-    ASSERT_TRUE(rig->Stage().BeginFrame(rig->params, 8, 64, 36));
+    ASSERT_TRUE(rig->Stage().BeginFrame(rig->params, 8, 64, 36, 64, 36));
     rig->Stage().Run(in, rig->Quad());
   }
   gCounting = false;

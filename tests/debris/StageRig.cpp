@@ -42,7 +42,8 @@ DebrisInputs StageRig::Inputs() const {
 void StageRig::FillSource() { Fill(*stage_->SourceTarget(), source_); }
 
 bool StageRig::Frame() {
-  if (!stage_->BeginFrame(params, autoMaterial, renderW, renderH)) return false;
+  if (!stage_->BeginFrame(params, autoMaterial, renderW, renderH, HostW(), HostH()))
+    return false;
   FillSource();
   glBindFramebuffer(GL_FRAMEBUFFER, host_.FramebufferName());
   stage_->Run(Inputs(), Quad());

@@ -72,9 +72,10 @@ TEST_F(DebrisStageTest, OffUnlessAMaterialAndAnAmountAreSet) {
 TEST_F(DebrisStageTest, ResourcesAreOneClearedSetAndFollowTheRenderSize) {
   DebrisStage& stage = rig->Stage();
   glViewport(3, 4, 50, 60);
-  EXPECT_FALSE(stage.BeginFrame(rig->params, 8, 0, 36));
-  EXPECT_FALSE(stage.BeginFrame(rig->params, 8, 64, -1));
-  ASSERT_TRUE(stage.BeginFrame(rig->params, 8, 40, 24));
+  EXPECT_FALSE(stage.BeginFrame(rig->params, 8, 0, 36, 64, 36));
+  EXPECT_FALSE(stage.BeginFrame(rig->params, 8, 64, -1, 64, 36));
+  EXPECT_FALSE(stage.BeginFrame(rig->params, 8, 64, 36, 0, 36));
+  ASSERT_TRUE(stage.BeginFrame(rig->params, 8, 40, 24, 64, 36));
   GLint vp[4];
   glGetIntegerv(GL_VIEWPORT, vp);
   EXPECT_EQ(vp[0], 3);
@@ -106,7 +107,9 @@ TEST_F(DebrisStageTest, ResourcesAreOneClearedSetAndFollowTheRenderSize) {
   for (const Texel& t : rig->ReadAtlas(0)) ASSERT_EQ(t.w, 0.0f);
 
   // Another render size: only the source target follows.
-  ASSERT_TRUE(stage.BeginFrame(rig->params, 8, 32, 20));
+  EXPECT_EQ(res.Bins().Width(), 4u) << "one texel per 16 x 16 output pixels, rounded up";
+  EXPECT_EQ(res.Bins().Height(), 3u);
+  ASSERT_TRUE(stage.BeginFrame(rig->params, 8, 32, 20, 64, 36));
   EXPECT_EQ(stage.SourceTarget()->Width(), 32u);
   for (int copy = 0; copy < 2; ++copy) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(res.State(copy, k).TextureName(), names[copy * 5 + k]);
@@ -122,8 +125,8 @@ TEST_F(DebrisStageTest, ResourcesAreOneClearedSetAndFollowTheRenderSize) {
 }
 
 TEST_F(DebrisStageTest, ASourceTargetThatCannotBeMadeSkipsTheFrameOnly) {
-  EXPECT_FALSE(rig->Stage().BeginFrame(rig->params, 8, 1 << 20, 16));
-  EXPECT_TRUE(rig->Stage().BeginFrame(rig->params, 8, 64, 36));
+  EXPECT_FALSE(rig->Stage().BeginFrame(rig->params, 8, 1 << 20, 16, 64, 36));
+  EXPECT_TRUE(rig->Stage().BeginFrame(rig->params, 8, 64, 36, 64, 36));
   rig->Context().TakeErrors();  // the refused size may have been reported
 }
 
@@ -143,7 +146,7 @@ TEST(DebrisStagePrograms, AFailedBuildLatchesUntilRelease) {
   EXPECT_TRUE(rig->Stage().Resources().ProgramsFailed());
   EXPECT_FALSE(rig->Stage().Resources().SetReady());
   DebrisStage& stage = rig->Stage();
-  EXPECT_FALSE(stage.Resources().AnyProgramReady()) << "all three programs are released";
+  EXPECT_FALSE(stage.Resources().AnyProgramReady()) << "every program is released";
 
   stage.Release();
   EXPECT_FALSE(stage.Resources().ProgramsFailed());
@@ -204,7 +207,7 @@ TEST(DebrisStageFlicker, DigitalPiecesFlickerAtTheirRateLateInAShow) {
 
 TEST_F(DebrisStageTest, RunLeavesTheGlStateAsItFoundIt) {
   MovingSubject();
-  ASSERT_TRUE(rig->Stage().BeginFrame(rig->params, 8, 40, 24));
+  ASSERT_TRUE(rig->Stage().BeginFrame(rig->params, 8, 40, 24, 50, 30));
   rig->FillSource();
   glBindFramebuffer(GL_FRAMEBUFFER, rig->Host().FramebufferName());
   glActiveTexture(GL_TEXTURE0);

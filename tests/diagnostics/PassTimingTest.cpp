@@ -30,7 +30,8 @@ TEST_F(DiagnosticsTest, PassTimesPrintEveryThirtiethFrame) {
   const std::string first = GetCapturedStderr();
   const std::regex line(
       R"(passes ms: stab (\d+\.\d{3}) fields (\d+\.\d{3}) hist (\d+\.\d{3}) pre (\d+\.\d{3}) )"
-      R"(state (\d+\.\d{3}) main (\d+\.\d{3}) blit (\d+\.\d{3}) debris (\d+\.\d{3})\n)");
+      R"(state (\d+\.\d{3}) main (\d+\.\d{3}) blit (\d+\.\d{3}) debris (\d+\.\d{3}) )"
+      R"(bin (\d+\.\d{3})\n)");
   EXPECT_TRUE(std::regex_match(first, line)) << first;
 
   // Slots that never start read exactly zero: averages over 30 frames whether
@@ -45,6 +46,7 @@ TEST_F(DiagnosticsTest, PassTimesPrintEveryThirtiethFrame) {
   ASSERT_TRUE(std::regex_match(second, m, line)) << second;
   EXPECT_EQ(m[7].str(), "0.000");
   EXPECT_EQ(m[8].str(), "0.000");
+  EXPECT_EQ(m[9].str(), "0.000");
 
   EXPECT_FALSE(log.QueriesMade());
   EXPECT_TRUE(ctx_->TakeErrors().empty()) << "one elapsed-time query at a time";

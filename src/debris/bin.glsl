@@ -1,0 +1,65 @@
+#version 410 core
+// One texel per square tile of tilePixels output pixels: the pieces that
+// can change any pixel of the tile. A piece is listed when it is alive and
+// its reach meets the tile grown by one pixel, or when the tile lies in the
+// floor-shadow band and the piece's shadow can be non-zero there. The draw
+// visits only listed pieces and still tests each pixel itself, so a margin
+// here costs time, never pixels.
+//
+// The set is four words of 24 pieces (word w, bit b is piece 24 w + b): a
+// 32-bit float holds a 24-bit integer exactly.
+
+out vec4 fragColor;
+
+uniform sampler2D geoTex;  // per-piece reach, see reach.glsl
+uniform sampler2D s0Tex;   // pos.xy, vel.xy
+uniform sampler2D s1Tex;   // life, grav, angle, spin
+uniform vec2 viewSize;     // the output in pixels
+uniform int tilePixels;
+uniform float aspect;
+
+const int kPieces = 96;
+// The floor shadow's band: the bottom 8 % of the output.
+const float kBandTop = 0.08;
+// exp(-x) lies below the smallest single-precision value beyond this, so
+// the shadow factor is exactly zero.
+const float kShadowCut = 104.0;
+
+void main() {
+  float tile = float(tilePixels);
+  vec2 t0 = floor(gl_FragCoord.xy) * tile;
+  vec2 t1 = min(t0 + tile, viewSize);
+  // uv of the first and last pixel centres of the tile, one pixel wider.
+  vec2 lo = (t0 - 0.5) / viewSize;
+  vec2 hi = (t1 + 0.5) / viewSize;
+  vec2 pLo = vec2(lo.x * aspect, lo.y);
+  vec2 pHi = vec2(hi.x * aspect, hi.y);
+  bool inBand = lo.y < kBandTop;
+  float bandHi = min(hi.y, kBandTop);
+
+  uint words[4] = uint[4](0u, 0u, 0u, 0u);
+  for (int i = 0; i < kPieces; ++i) {
+    ivec2 tc = ivec2(i, 0);
+    vec4 g0 = texelFetch(geoTex, tc, 0);
+    vec2 cp = g0.xy;
+    float ext = g0.z;
+    float sz0 = g0.w;
+    float life = texelFetch(s1Tex, tc, 0).x;
+
+    // The draw skips a piece when its distance exceeds ext or life <= 0;
+    // the same comparisons keep it here.
+    vec2 d = cp - clamp(cp, pLo, pHi);
+    bool reaches = !(dot(d, d) > ext * ext) && !(life <= 0.0);
+
+    bool shadows = false;
+    float hgt = texelFetch(s0Tex, tc, 0).y - 0.03;
+    if (inBand && hgt < 0.2 && life >= 0.001) {
+      float dx = cp.x - clamp(cp.x, pLo.x, pHi.x);
+      float dy = (clamp(0.03, lo.y, bandHi) - 0.03) * 5.0;
+      shadows = (dx * dx + dy * dy) / max(2.0 * sz0 * sz0, 1e-6) < kShadowCut;
+    }
+
+    if (reaches || shadows) words[i / 24] |= 1u << uint(i % 24);
+  }
+  fragColor = vec4(words[0], words[1], words[2], words[3]);
+}

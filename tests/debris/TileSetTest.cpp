@@ -1,0 +1,153 @@
+// The draw visits only the pieces its tile's set lists. A piece left out of
+// a tile's set must change none of the tile's pixels, and a piece must be
+// listed wherever it or its floor shadow shows, down to a tile corner and the
+// shadow band's edge.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "debris/StageRig.h"
+
+namespace debris_test {
+namespace {
+
+constexpr int kTile = 16;
+
+struct Drawn {
+  std::vector<Texel> out;   // the final frame
+  std::vector<Texel> sets;  // one texel per tile: four words of 24 pieces
+};
+
+// One frame whose piece state is exactly `s`: the simulation runs, then its
+// result is overwritten before binning and drawing.
+Drawn DrawState(StageRig& rig, const State& s) {
+  EXPECT_TRUE(rig.Stage().BeginFrame(rig.params, rig.autoMaterial, rig.renderW, rig.renderH,
+                                     rig.HostW(), rig.HostH()));
+  rig.FillSource();
+  glBindFramebuffer(GL_FRAMEBUFFER, rig.Host().FramebufferName());
+  const DebrisInputs in = rig.Inputs();
+  EXPECT_TRUE(rig.Stage().Simulate(in, rig.Quad()));
+  rig.WriteState(s);
+  rig.Stage().Bin(in, rig.Quad());
+  rig.Stage().Draw(in, rig.Quad());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return {rig.Output(), testkit::Read(rig.Stage().Resources().Bins())};
+}
+
+bool Listed(const Texel& set, int piece) {
+  const float words[4] = {set.x, set.y, set.z, set.w};
+  const auto word = static_cast<std::uint32_t>(words[piece / 24]);
+  return (word >> (piece % 24)) & 1u;
+}
+
+// A still piece whose projected centre is output pixel corner (px, py):
+// depth 0, so the projection is the identity.
+Piece StillAt(const StageRig& rig, float px, float py, float size) {
+  Piece p = LivePiece(px / rig.HostW(), py / rig.HostH(), kDebrisMaterials[8]);
+  p.s2.x = size;
+  return p;
+}
+
+// The floor shadow a lone still piece casts at output pixel (x, y), as the
+// draw computes it, for a transparent picture.
+double ShadowAt(const StageRig& rig, const Piece& p, int x, int y) {
+  const double aspect = double(rig.HostW()) / rig.HostH();
+  const double u = (x + 0.5) / rig.HostW(), v = (y + 0.5) / rig.HostH();
+  const double hgt = p.posY() - 0.03, sz = p.s2.x;
+  if (v >= 0.08 || hgt >= 0.2) return 0.0;
+  const double dx = u * aspect - p.posX() * aspect, dy = (v - 0.03) * 5.0;
+  return std::exp(-(dx * dx + dy * dy) / std::max(2.0 * sz * sz, 1e-6)) *
+         std::exp(-std::max(hgt, 0.0) * 12.0) * 0.5;
+}
+
+struct Case {
+  const char* name;
+  int width, height;  // output pixels
+  float px, py;       // where the piece's centre lies, in output pixels
+};
+
+TEST(DebrisTileSets, APieceOutsideATilesSetContributesNothingToIt) {
+  const Case cases[] = {
+      // Exactly on the corner four tiles share, well above the floor.
+      {"tile corner", 256, 144, 128.0f, 64.0f},
+      // On the shadow band's top edge (8 % of 200 pixels is one tile row)
+      // and on a tile boundary: the shadow spreads wider than the piece.
+      {"shadow band edge", 320, 200, 160.0f, 16.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    auto rig = StageRig::Create(&why, c.width, c.height);
+    ASSERT_TRUE(rig) << why;
+    rig->renderW = c.width;
+    rig->renderH = c.height;
+    ASSERT_TRUE(rig->Frame());  // makes the set
+
+    const int piece = 37;
+    State with{};
+    with[piece] = StillAt(*rig, c.px, c.py, 0.05f);
+    const Drawn a = DrawState(*rig, with);
+    const Drawn b = DrawState(*rig, State{});
+
+    const int tilesX = (c.width + kTile - 1) / kTile, tilesY = (c.height + kTile - 1) / kTile;
+    ASSERT_EQ(a.sets.size(), size_t(tilesX * tilesY));
+    int listed = 0;
+    for (int ty = 0; ty < tilesY; ++ty)
+      for (int tx = 0; tx < tilesX; ++tx) {
+        const bool in = Listed(a.sets[size_t(ty * tilesX + tx)], piece);
+        listed += in ? 1 : 0;
+        for (int i = 0; i < kPieces; ++i) {
+          if (i == piece) continue;
+          ASSERT_FALSE(Listed(a.sets[size_t(ty * tilesX + tx)], i)) << "dead piece " << i;
+        }
+        if (in) continue;
+        for (int y = ty * kTile; y < std::min(c.height, (ty + 1) * kTile); ++y)
+          for (int x = tx * kTile; x < std::min(c.width, (tx + 1) * kTile); ++x) {
+            const size_t k = size_t(y) * c.width + x;
+            ASSERT_EQ(a.out[k].w, b.out[k].w) << "tile " << tx << "," << ty << " pixel " << x
+                                              << "," << y;
+            ASSERT_EQ(a.out[k].x, b.out[k].x) << x << "," << y;
+          }
+      }
+    EXPECT_GT(listed, 0);
+    EXPECT_LT(listed, tilesX * tilesY / 2) << "the sets are not simply everything";
+
+    // The piece covers the four pixels around its centre, one in each tile
+    // that meets there: each of those tiles must list it.
+    const int cx = int(c.px), cy = int(c.py);
+    for (int y : {cy - 1, cy})
+      for (int x : {cx - 1, cx}) {
+        const size_t k = size_t(y) * c.width + x;
+        EXPECT_GT(a.out[k].w, b.out[k].w + 0.5f) << "the piece shows at " << x << "," << y;
+      }
+    if (c.py > 32.0f) {
+      int corner = 0;
+      for (int ty = 0; ty < tilesY; ++ty)
+        for (int tx = 0; tx < tilesX; ++tx) corner += Listed(a.sets[size_t(ty * tilesX + tx)], piece);
+      EXPECT_EQ(corner, 4) << "a small piece on a corner belongs to exactly its four tiles";
+    }
+
+    // Beyond the piece's reach, what shows in the band is its shadow alone,
+    // as far out as the shadow is non-zero: a set cut short would show none.
+    const double reach = 0.05 * 1.7 * c.height + 1.0;
+    int shadowed = 0;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        if (std::hypot(x + 0.5 - c.px, y + 0.5 - c.py) <= reach) continue;
+        const double want = ShadowAt(*rig, with[piece], x, y);
+        const Texel& got = a.out[size_t(y) * c.width + x];
+        ASSERT_NEAR(got.w, want, 1e-5 + 1e-3 * want) << x << "," << y;
+        shadowed += want > 1e-3 ? 1 : 0;
+      }
+    if (c.py < 32.0f) {
+      EXPECT_GT(shadowed, 100) << "the shadow reaches beyond the piece";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace debris_test
