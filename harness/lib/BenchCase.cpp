@@ -56,6 +56,9 @@ int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE
   FrameHostOptions hostOptions;
   hostOptions.width = size.width;
   hostOptions.height = size.height;
+  // The picture's own size, or the next power of two (0) with --pad.
+  hostOptions.hardwareWidth = o.pad ? 0 : size.width;
+  hostOptions.hardwareHeight = o.pad ? 0 : size.height;
   auto host = FrameHost::Create(*plugin, hostOptions, &why);
   if (!host) return fail(why);
   if (o.debris && !ApplySettings(host->Instance(), DebrisSettings(), &why)) return fail(why);

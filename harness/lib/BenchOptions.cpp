@@ -76,6 +76,9 @@ int ParseBenchOptions(const std::vector<std::string>& args, BenchOptions* o, std
       ->type_name("N")
       ->check(CLI::Range(0, kMaxFrames).description(""));
   app.add_flag("--debris", o->debris, "the debris case: Material \"Sand Dust\", Debris 1");
+  app.add_flag("--pad", o->pad,
+               "give the input a power-of-two texture (the picture in its lower left\n"
+               "corner), as some hosts do; by default the texture is the picture's size");
   app.add_flag_function(
       "--no-pass-times", [o](std::int64_t) { o->passTimes = false; },
       "leave the plug-in's pass timing off (frame times only)");
@@ -94,6 +97,7 @@ std::vector<std::string> CaseArguments(const BenchOptions& o, const Size& size, 
   if (!o.host.plugin.empty()) args.insert(args.end(), {"--plugin", o.host.plugin});
   if (!o.host.preset.empty()) args.insert(args.end(), {"--preset", o.host.preset});
   if (o.debris) args.push_back("--debris");
+  if (o.pad) args.push_back("--pad");
   if (!o.passTimes) args.push_back("--no-pass-times");
   // The preset's settings reach the child through the preset itself.
   for (const ParamSetting& s : o.host.settings)

@@ -21,6 +21,7 @@ struct BenchOptions {
   int frames = 0;  // measured frames per size; 0: the default for the size
   int warmup = 2;  // unmeasured frames per size before them
   bool debris = false;      // the debris case: "Sand Dust" at full amount
+  bool pad = false;         // the input in a power-of-two texture, as some hosts give it
   bool passTimes = true;    // the plug-in's own per-stage timing
   bool runCase = false;     // child: one size, raw results on standard output
 };

@@ -143,7 +143,8 @@ std::string SettingsText(const BenchOptions& o) {
 void PrintHeader(const BenchOptions& o, const std::string& pluginPath, const std::string& renderer) {
   std::printf("qsharness bench: %s\n", pluginPath.c_str());
   std::printf("case:     %s%s\n", o.debris ? "debris, " : "", SettingsText(o).c_str());
-  std::printf("input:    the built-in performer, moving; host time at %.0f fps\n", harness::bench::kHostFps);
+  std::printf("input:    the built-in performer, moving, in a %s texture; host time at %.0f fps\n",
+              o.pad ? "power-of-two" : "picture-sized", harness::bench::kHostFps);
   std::printf("renderer: %s; %u hardware threads\n", renderer.empty() ? "unknown" : renderer.c_str(),
               std::thread::hardware_concurrency());
   std::printf("timing:   wall clock per frame between glFinish calls (the GPU is idle when a frame\n"

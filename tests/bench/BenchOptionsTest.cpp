@@ -25,6 +25,7 @@ TEST(BenchOptions, DefaultsFillOneTimingWindowPerSize) {
   EXPECT_EQ(o.sizes, sizes);
   EXPECT_TRUE(o.passTimes);
   EXPECT_FALSE(o.debris);
+  EXPECT_FALSE(o.pad);
   EXPECT_FALSE(o.runCase);
   for (const Size& s : o.sizes) EXPECT_EQ((o.warmup + MeasuredFrames(o, s)) % kPassWindow, 0);
 
@@ -80,7 +81,7 @@ TEST(BenchOptions, RefusesUnusableCommandLinesNamingTheOption) {
 TEST(BenchOptions, ACaseCarriesEverythingTheChildNeeds) {
   BenchOptions o;
   std::string why;
-  ASSERT_TRUE(Parse({"--plugin", "some/QorSand.so", "--warmup", "3", "--debris", "--no-pass-times", "--set",
+  ASSERT_TRUE(Parse({"--plugin", "some/QorSand.so", "--warmup", "3", "--debris", "--pad", "--no-pass-times", "--set",
                      "Mix=0.5", "--set", "Material=Sand Dust"},
                     &o, &why))
       << why;
@@ -93,6 +94,7 @@ TEST(BenchOptions, ACaseCarriesEverythingTheChildNeeds) {
   EXPECT_EQ(child.warmup, 3);
   EXPECT_EQ(child.host.plugin, "some/QorSand.so");
   EXPECT_TRUE(child.debris);
+  EXPECT_TRUE(child.pad);
   EXPECT_FALSE(child.passTimes);
   EXPECT_EQ(child.host.settings, o.host.settings);
   // The child does not round again: it runs what it was given.
