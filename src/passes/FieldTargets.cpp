@@ -15,9 +15,8 @@ bool Remake(RenderTarget& t, const Size& s) {
 
 bool FieldTargets::Complete(bool motionEnabled, bool genericInertia) const {
   return mask.IsReady() && blur.IsReady() && field.BothReady() &&
-         (!motionEnabled || motion.BothReady()) && physics.phys[0].IsReady() &&
-         physics.phys[1].IsReady() && physics.spring[0].IsReady() &&
-         physics.spring[1].IsReady() && (!genericInertia || inertia.IsReady());
+         (!motionEnabled || motion.BothReady()) && physics.both[0].IsReady() &&
+         physics.both[1].IsReady() && (!genericInertia || inertia.IsReady());
 }
 
 bool FieldTargets::Ensure(int width, int height, bool motionEnabled, bool genericInertia,
@@ -45,7 +44,9 @@ bool FieldTargets::Ensure(int width, int height, bool motionEnabled, bool generi
     }
   }
   for (int n = 0; ok && n < 2; ++n) {
-    ok = Remake(physics.phys[n], wanted) && Remake(physics.spring[n], wanted);
+    physics.both[n].Free();
+    ok = Remake(physics.phys[n], wanted) && Remake(physics.spring[n], wanted) &&
+         physics.both[n].Create(physics.spring[n], physics.phys[n]);
     if (ok && n == 0 && genericInertia) ok = Remake(inertia, wanted);
     if (ok) {
       ClearTarget(physics.phys[n]);
@@ -65,6 +66,7 @@ void FieldTargets::Release() {
   field.Free();
   motion.Free();
   for (int n = 0; n < 2; ++n) {
+    physics.both[n].Free();
     physics.phys[n].FreeTarget();
     physics.spring[n].FreeTarget();
   }

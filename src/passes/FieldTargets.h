@@ -4,6 +4,7 @@
 // inertia target. They are made together and re-made together when the
 // field height changes.
 
+#include "glbase/TwoTargetFramebuffer.h"
 #include "passes/FrameTiming.h"
 #include "passes/SizeRules.h"
 #include "passes/TargetPair.h"
@@ -14,6 +15,8 @@ namespace passes {
 struct PhysicsPairs {
   RenderTarget phys[2];
   RenderTarget spring[2];
+  // spring[n] and phys[n] in one framebuffer: both stages run in one draw.
+  TwoTargetFramebuffer both[2];
   int index = 0;
   WarmCounter warmup;
 

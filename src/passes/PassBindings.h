@@ -64,7 +64,6 @@ constexpr const char* kDecay = "decay";
 constexpr const char* kSens = "sens";
 constexpr const char* kDt = "dt";
 constexpr const char* kInertia = "inertia";
-constexpr const char* kStage = "stage";
 constexpr const char* kAspYX = "aspYX";
 }  // namespace uniform
 

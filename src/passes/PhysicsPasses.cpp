@@ -14,21 +14,22 @@ void RunPhysics(FrameContext& f, FieldTargets& t, float inertia) {
   const GLuint field = t.field.Current().TextureName();
   const GLuint phys = pp.CurrentPhys().TextureName();
   const GLuint spring = pp.CurrentSpring().TextureName();
-  const int next = 1 - pp.index;
-  const RenderTarget* outputs[2] = {&pp.spring[next], &pp.phys[next]};
-  for (int stage = 0; stage < 2; ++stage) {
-    DrawPass(f.programs.physics, *outputs[stage], f.quad,
-             {{unit::kInput, field, uniform::kFieldTex},
-              {unit::kMask, phys, uniform::kPhysTex},
-              {unit::kThird, spring, uniform::kPhysVTex}},
-             [&](ShaderProgram& p) {
-               p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
-               p.SetFloat(uniform::kDt, f.dt);
-               p.SetFloat(uniform::kWarm, pp.warmup.Uniform());
-               p.SetFloat(uniform::kInertia, inertia);
-               p.SetFloat(uniform::kStage, float(stage));
-             });
-  }
+  const TwoTargetFramebuffer& out = pp.both[1 - pp.index];
+  ShaderProgram& p = f.programs.physics;
+
+  // Both stages share every formula and input: one draw writes the spring
+  // state and the physics field together.
+  ScopedTargetBinding bind(out.FramebufferName());
+  glViewport(0, 0, GLsizei(out.Width()), GLsizei(out.Height()));
+  ScopedProgramUse use(p.ProgramName());
+  BoundInputs inputs(p, {{unit::kInput, field, uniform::kFieldTex},
+                         {unit::kMask, phys, uniform::kPhysTex},
+                         {unit::kThird, spring, uniform::kPhysVTex}});
+  p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
+  p.SetFloat(uniform::kDt, f.dt);
+  p.SetFloat(uniform::kWarm, pp.warmup.Uniform());
+  p.SetFloat(uniform::kInertia, inertia);
+  f.quad.DrawQuad();
   pp.Advance();
 }
 

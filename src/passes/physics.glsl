@@ -1,10 +1,11 @@
 #version 410 core
 // Body physics at field resolution: optical flow of the soft mask plus luma
 // (regularised Lucas-Kanade) and a damped spring driven by the body's
-// acceleration. Stage 0 writes the spring state, stage 1 the physics field;
-// both evaluate the same formulas from the same inputs.
+// acceleration. One draw writes both stages: the spring state and the
+// physics field.
 in vec2 uv;
-out vec4 fragColor;
+layout( location = 0 ) out vec4 springOut;
+layout( location = 1 ) out vec4 physOut;
 
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
@@ -13,7 +14,6 @@ uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
 uniform float inertia;
-uniform float stage;
 
 float sig( vec2 p )
 {
@@ -78,5 +78,6 @@ void main()
 	vec2 sv = Vp.rg + ( -stiffness * Pp.ba - damping * Vp.rg - acc * 3.0 * inertia ) * dt;
 	vec2 D = clamp( Pp.ba + sv * dt, -0.08, 0.08 );
 
-	fragColor = stage < 0.5 ? vec4( sv * warm, F.g, F.a ) : vec4( vel, D * warm );
+	springOut = vec4( sv * warm, F.g, F.a );
+	physOut = vec4( vel, D * warm );
 }

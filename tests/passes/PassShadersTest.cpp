@@ -287,6 +287,7 @@ TEST_F(PassShaders, MotionDetectsLumaChangesAtItsSensitivity) {
 // Runs both physics stages over a series of mask fields, as the pipeline does.
 struct PhysicsRun {
   Texture phys[2], spring[2];
+  TwoTargetFramebuffer both[2];  // spring[i] and phys[i]
   int index = 0;
   int warmup = 2;
 };
@@ -301,7 +302,13 @@ class PhysicsShader : public PassShaders {
     for (int i = 0; i < 2; ++i) {
       run_.phys[i] = Make(W, H, GL_RGBA16F, Texel{});
       run_.spring[i] = Make(W, H, GL_RGBA16F, Texel{});
+      ASSERT_TRUE(run_.both[i].Create(run_.spring[i], run_.phys[i]));
     }
+  }
+
+  void TearDown() override {
+    for (TwoTargetFramebuffer& b : run_.both) b.Free();
+    PassShaders::TearDown();
   }
 
   // A soft round body (sigma 4 texels) centred at (cx, cy) in texels.
@@ -323,10 +330,7 @@ class PhysicsShader : public PassShaders {
     Uniform(p, "warm", run_.warmup <= 0 ? 1.0f : 0.0f);
     Uniform(p, "inertia", inertia);
     const int i = run_.index;
-    Uniform(p, "stage", 0);
-    Draw(run_.spring[1 - i], {{0, &field}, {1, &run_.phys[i]}, {2, &run_.spring[i]}});
-    Uniform(p, "stage", 1);
-    Draw(run_.phys[1 - i], {{0, &field}, {1, &run_.phys[i]}, {2, &run_.spring[i]}});
+    Draw(run_.both[1 - i], {{0, &field}, {1, &run_.phys[i]}, {2, &run_.spring[i]}});
     run_.index = 1 - i;
     if (run_.warmup > 0) --run_.warmup;
   }

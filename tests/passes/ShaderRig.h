@@ -31,7 +31,8 @@ class ShaderRig : public testkit::GlTest {
 
   // Draws the program (in use since its last uniform) into target with the
   // given {unit, &texture} inputs.
-  void Draw(const Texture& target, const std::vector<testkit::Input>& inputs) {
+  template <class Target>
+  void Draw(const Target& target, const std::vector<testkit::Input>& inputs) {
     rig->Draw(target, inputs);
   }
 

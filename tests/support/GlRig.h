@@ -39,7 +39,8 @@ class GlRig {
   RenderTarget Target(int width, int height, GLenum format = GL_RGBA32F);
 
   // Draws the quad into the target; see testkit::Draw.
-  void Draw(const RenderTarget& target, const std::vector<Input>& inputs) {
+  template <class Target>
+  void Draw(const Target& target, const std::vector<Input>& inputs) {
     testkit::Draw(quad_, target, inputs);
   }
 

@@ -71,7 +71,10 @@ GLuint SolidTexture(int width, int height, std::array<unsigned char, 4> rgba) {
   return texture;
 }
 
-void Draw(ScreenQuad& quad, const RenderTarget& target, const std::vector<Input>& inputs) {
+namespace {
+
+template <class Target>
+void DrawInto(ScreenQuad& quad, const Target& target, const std::vector<Input>& inputs) {
   for (const Input& input : inputs) {
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(input.unit));
     glBindTexture(GL_TEXTURE_2D, input.texture->TextureName());
@@ -85,6 +88,16 @@ void Draw(ScreenQuad& quad, const RenderTarget& target, const std::vector<Input>
     glBindTexture(GL_TEXTURE_2D, 0);
   }
   glActiveTexture(GL_TEXTURE0);
+}
+
+}  // namespace
+
+void Draw(ScreenQuad& quad, const RenderTarget& target, const std::vector<Input>& inputs) {
+  DrawInto(quad, target, inputs);
+}
+
+void Draw(ScreenQuad& quad, const TwoTargetFramebuffer& target, const std::vector<Input>& inputs) {
+  DrawInto(quad, target, inputs);
 }
 
 }  // namespace testkit

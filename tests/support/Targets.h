@@ -12,6 +12,7 @@
 
 #include "glbase/RenderTarget.h"
 #include "glbase/ScreenQuad.h"
+#include "glbase/TwoTargetFramebuffer.h"
 #include "support/Texel.h"
 
 namespace testkit {
@@ -48,5 +49,7 @@ struct Input {
 // inputs bound on their units; afterwards the units and the framebuffer are
 // unbound and unit 0 is active.
 void Draw(ScreenQuad& quad, const RenderTarget& target, const std::vector<Input>& inputs);
+// The same into both targets of a two-output framebuffer.
+void Draw(ScreenQuad& quad, const TwoTargetFramebuffer& target, const std::vector<Input>& inputs);
 
 }  // namespace testkit
