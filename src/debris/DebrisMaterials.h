@@ -34,6 +34,8 @@ struct DebrisMaterial {
 static_assert(sizeof(DebrisMaterial) == 23 * 4, "23 fields of 32 bits");
 
 constexpr int kDebrisMaterialCount = 10;
+// Drawn shapes, mShape 0 to 8; the last also stands for any other value.
+constexpr int kDebrisShapeCount = 9;
 extern const DebrisMaterial kDebrisMaterials[kDebrisMaterialCount];
 
 // Row of kDebrisMaterials for a "Material" value, or -1 when debris is off.

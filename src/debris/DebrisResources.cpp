@@ -1,5 +1,7 @@
 #include "debris/DebrisResources.h"
 
+#include <string>
+
 #include "GlslTexts.h"
 #include "passes/PassDraw.h"
 
@@ -8,17 +10,39 @@ DebrisProgramTexts DebrisProgramTexts::Embedded() {
           glsl::debris_atlas,        glsl::debris_reach,   glsl::debris_bin};
 }
 
+namespace {
+
+// The draw text for one shape: SHAPE defined right after the version line.
+std::string DrawTextForShape(const char* text, int shape) {
+  std::string s(text);
+  const std::size_t line = s.find('\n');
+  s.insert(line == std::string::npos ? s.size() : line + 1,
+           "#define SHAPE " + std::to_string(shape) + "\n");
+  return s;
+}
+
+}  // namespace
+
+ShaderProgram& DebrisResources::DrawProgram(int shape) {
+  return draw_[shape < 0 || shape >= kDebrisShapeCount ? kDebrisShapeCount - 1 : shape];
+}
+
 bool DebrisResources::EnsurePrograms() {
-  if (update_.IsReady() && draw_.IsReady() && atlas_.IsReady() && reach_.IsReady() &&
-      bin_.IsReady())
-    return true;
+  bool ready = update_.IsReady() && atlas_.IsReady() && reach_.IsReady() && bin_.IsReady();
+  for (const ShaderProgram& p : draw_) ready = ready && p.IsReady();
+  if (ready) return true;
   if (programsFailed_) return false;
-  if (update_.Build(texts_.vertex, nullptr, texts_.update) &&
-      draw_.Build(texts_.vertex, nullptr, texts_.draw) &&
-      atlas_.Build(texts_.vertex, nullptr, texts_.atlas) &&
-      reach_.Build(texts_.vertex, nullptr, texts_.reach) &&
-      bin_.Build(texts_.vertex, nullptr, texts_.bin))
-    return true;
+  // Every shape's draw program is built with the others, at the first
+  // debris frame: on a software rasteriser that frame took at most a fifth
+  // of a second longer for it, and a change of material then never waits
+  // for a build.
+  bool ok = update_.Build(texts_.vertex, nullptr, texts_.update) &&
+            atlas_.Build(texts_.vertex, nullptr, texts_.atlas) &&
+            reach_.Build(texts_.vertex, nullptr, texts_.reach) &&
+            bin_.Build(texts_.vertex, nullptr, texts_.bin);
+  for (int shape = 0; ok && shape < kDebrisShapeCount; ++shape)
+    ok = draw_[shape].Build(texts_.vertex, nullptr, DrawTextForShape(texts_.draw, shape).c_str());
+  if (ok) return true;
   FreePrograms();
   programsFailed_ = true;
   return false;
@@ -26,7 +50,7 @@ bool DebrisResources::EnsurePrograms() {
 
 void DebrisResources::FreePrograms() {
   update_.FreeProgram();
-  draw_.FreeProgram();
+  for (ShaderProgram& p : draw_) p.FreeProgram();
   atlas_.FreeProgram();
   reach_.FreeProgram();
   bin_.FreeProgram();

@@ -1,10 +1,12 @@
 #pragma once
-// The GL objects of the debris stage: its five programs, the piece state
+// The GL objects of the debris stage: its programs (update, atlas, reach,
+// bin, and a draw program per shape), the piece state
 // and atlas targets (two copies each) with the per-piece reach target (one
 // set), the per-tile piece sets at the output's size, and the pooled
 // render-size target the main pass draws into while debris runs.
 
 #include "debris/DebrisBindings.h"
+#include "debris/DebrisMaterials.h"
 #include "glbase/RenderTarget.h"
 #include "glbase/ShaderProgram.h"
 #include "passes/RenderTargetPool.h"
@@ -39,7 +41,8 @@ class DebrisResources {
   void Release();
 
   ShaderProgram& UpdateProgram() { return update_; }
-  ShaderProgram& DrawProgram() { return draw_; }
+  // The draw program of a shape; values out of range draw as the last shape.
+  ShaderProgram& DrawProgram(int shape);
   ShaderProgram& AtlasProgram() { return atlas_; }
   ShaderProgram& ReachProgram() { return reach_; }
   ShaderProgram& BinProgram() { return bin_; }
@@ -55,8 +58,9 @@ class DebrisResources {
 
   bool ProgramsFailed() const { return programsFailed_; }
   bool AnyProgramReady() const {
-    return update_.IsReady() || draw_.IsReady() || atlas_.IsReady() || reach_.IsReady() ||
-           bin_.IsReady();
+    bool any = update_.IsReady() || atlas_.IsReady() || reach_.IsReady() || bin_.IsReady();
+    for (const ShaderProgram& p : draw_) any = any || p.IsReady();
+    return any;
   }
   // All ten state and atlas targets and the reach target exist.
   bool SetReady() const;
@@ -71,7 +75,7 @@ class DebrisResources {
 
   DebrisProgramTexts texts_;
   ShaderProgram update_;
-  ShaderProgram draw_;
+  ShaderProgram draw_[kDebrisShapeCount];
   ShaderProgram atlas_;
   ShaderProgram reach_;
   ShaderProgram bin_;

@@ -114,7 +114,7 @@ void DebrisStage::Bin(const DebrisInputs& in, ScreenQuad& quad) {
 }
 
 void DebrisStage::Draw(const DebrisInputs& in, ScreenQuad& quad) {
-  ShaderProgram& program = resources_.DrawProgram();
+  ShaderProgram& program = resources_.DrawProgram(kDebrisMaterials[row_].mShape);
   auto state = [&](int k) { return resources_.State(current_, k).TextureName(); };
 
   glViewport(in.viewportX, in.viewportY, in.viewportWidth, in.viewportHeight);

@@ -32,7 +32,13 @@ uniform float mAdditive;
 uniform float mQuant;
 uniform float mFlutA;
 uniform float mFlutW;
+#ifdef SHAPE
+// A program per shape: the other shapes' code folds away at compile time,
+// so a pixel runs only what the chosen shape needs.
+const int mShape = SHAPE;
+#else
 uniform int mShape;
+#endif
 
 // Not normalised on purpose: the look was tuned with this vector.
 const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);
@@ -76,12 +82,21 @@ void main() {
   float floorShadow = 0.0;
   bool shiny = mShape == 1 || mShape == 3 || mShape == 8;
   bool inShadowBand = uv.y < 0.08;
-  bool haveRoom = false;
-  vec3 env = vec3(0.0);
-  vec4 floorSample = vec4(0.0);
-
   ivec2 bin = ivec2(gl_FragCoord.xy - tileOrigin) / tilePixels;
   uvec4 set = uvec4(texelFetch(binTex, bin, 0));
+
+  // The room light and the floor are the same for every piece of this
+  // pixel: read them once, where any piece may show.
+  vec3 env = vec3(0.0);
+  vec4 floorSample = vec4(0.0);
+  if (set != uvec4(0u)) {
+    vec2 ex = vec2(0.05 / aspect, 0.0);
+    vec2 ey = vec2(0.0, 0.05);
+    vec4 envS = texture(fxTex, uv + ex) + texture(fxTex, uv - ex) + texture(fxTex, uv + ey) +
+                texture(fxTex, uv - ey);
+    env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
+    floorSample = texture(fxTex, vec2(uv.x, 0.04));
+  }
   for (int i = takeFirst(set); i >= 0; i = takeFirst(set)) {
     ivec2 tc = ivec2(i, 0);
     vec4 g0 = texelFetch(geoTex, tc, 0);
@@ -148,17 +163,6 @@ void main() {
     vec3 n = normalize(vec3(ca * sin(tl), sa * sin(tl), ct));
     float dif = abs(dot(n, Lk));
     float backside = ct < 0.0 ? 0.62 : 1.0;
-
-    // The room light is the same for every piece of this pixel: read it once.
-    if (!haveRoom) {
-      vec2 ex = vec2(0.05 / aspect, 0.0);
-      vec2 ey = vec2(0.0, 0.05);
-      vec4 envS = texture(fxTex, uv + ex) + texture(fxTex, uv - ex) + texture(fxTex, uv + ey) +
-                  texture(fxTex, uv - ey);
-      env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
-      floorSample = texture(fxTex, vec2(uv.x, 0.04));
-      haveRoom = true;
-    }
 
     float m = 0.0;
     float emissive = 0.0;
