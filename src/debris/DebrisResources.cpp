@@ -66,22 +66,18 @@ bool DebrisResources::SetReady() const {
 }
 
 bool DebrisResources::CreateSet() {
-  for (int copy = 0; copy < 2; ++copy) {
-    for (RenderTarget& t : state_[copy])
-      if (!t.CreateTarget(debris::kPieceCount, 1, GL_RGBA32F)) return false;
-    if (!atlasTarget_[copy].CreateTarget(debris::kAtlasWidth, debris::kAtlasHeight, GL_RGBA8))
-      return false;
-  }
-  // Written whole every frame before anything reads it.
-  if (!reachTarget_.CreateTarget(debris::kPieceCount, 2, GL_RGBA32F)) return false;
-  // Every piece starts dead and every tile transparent.
-  const passes::Viewport saved = passes::Viewport::Current();
-  for (int copy = 0; copy < 2; ++copy) {
-    for (const RenderTarget& t : state_[copy]) passes::ClearTarget(t);
-    passes::ClearTarget(atlasTarget_[copy]);
-  }
-  saved.Apply();
-  return true;
+  // Every piece starts dead and every tile transparent. The set is made
+  // rarely, so the viewport the clears put back is read here.
+  const passes::Viewport viewport = passes::Viewport::Current();
+  const passes::TargetDesc state{debris::kPieceCount, 1, GL_RGBA32F, true};
+  return passes::MakeTargets(state_[0], debris::kStateTextureCount, state, viewport) &&
+         passes::MakeTargets(state_[1], debris::kStateTextureCount, state, viewport) &&
+         passes::MakeTargets(atlasTarget_, 2,
+                             {debris::kAtlasWidth, debris::kAtlasHeight, GL_RGBA8, true},
+                             viewport) &&
+         // Written whole every frame before anything reads it.
+         passes::MakeTargets({&reachTarget_}, {debris::kPieceCount, 2, GL_RGBA32F, false},
+                             viewport);
 }
 
 void DebrisResources::FreeSet() {
@@ -109,9 +105,10 @@ bool DebrisResources::EnsureDebrisResources(int width, int height, int outputWid
   if (!EnsurePrograms()) return false;
   if (!passes::AcquirePooledTarget(source_, width, height)) return false;
   if (!EnsureBins(outputWidth, outputHeight)) return false;
-  // The set does not depend on the size: only a missing set is made.
+  // The set does not depend on the size: only a missing set is made. It is
+  // all or nothing: without it debris is off this frame and the next frame
+  // makes the whole set afresh.
   if (SetReady() || CreateSet()) return true;
-  // The set is all or nothing; the next frame starts it afresh.
   FreeSet();
   return false;
 }

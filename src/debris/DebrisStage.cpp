@@ -67,8 +67,7 @@ void DebrisStage::UpdatePasses(const DebrisInputs& in, ScreenQuad& quad, float a
 
   // One simulation, four passes: each keeps the state texture `stage` names.
   for (int stage = 0; stage < kStateTextureCount; ++stage) {
-    ScopedTargetBinding bind(resources_.State(next, stage).FramebufferName());
-    glViewport(0, 0, kPieceCount, 1);
+    passes::ScopedPassTarget bind(resources_.State(next, stage));
     program.SetFloat(uniform::kStage, static_cast<float>(stage));
     quad.DrawQuad();
   }

@@ -1,6 +1,32 @@
 #include "glbase/RenderTarget.h"
 
+#include <cassert>
+#include <utility>
+
 #include "glbase/ScopedBindings.h"
+
+RenderTarget::~RenderTarget() {
+  assert(!framebuffer_ && !texture_ && "a render target is freed before it is destroyed");
+}
+
+RenderTarget::RenderTarget(RenderTarget&& other) noexcept
+    : width_(std::exchange(other.width_, 0u)),
+      height_(std::exchange(other.height_, 0u)),
+      format_(std::exchange(other.format_, 0u)),
+      framebuffer_(std::exchange(other.framebuffer_, 0u)),
+      texture_(std::exchange(other.texture_, 0u)) {}
+
+RenderTarget& RenderTarget::operator=(RenderTarget&& other) noexcept {
+  assert(!framebuffer_ && !texture_ && "moved into a target that still holds names");
+  if (this != &other) {
+    width_ = std::exchange(other.width_, 0u);
+    height_ = std::exchange(other.height_, 0u);
+    format_ = std::exchange(other.format_, 0u);
+    framebuffer_ = std::exchange(other.framebuffer_, 0u);
+    texture_ = std::exchange(other.texture_, 0u);
+  }
+  return *this;
+}
 
 bool RenderTarget::CreateTarget(GLuint width, GLuint height, GLenum internalFormat) {
   if (framebuffer_) return false;
@@ -49,10 +75,8 @@ void RenderTarget::FreeTarget() {
   width_ = 0;
   height_ = 0;
   if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
-  if (renderbuffer_) glDeleteRenderbuffers(1, &renderbuffer_);
   if (texture_) glDeleteTextures(1, &texture_);
   framebuffer_ = 0;
-  renderbuffer_ = 0;
   texture_ = 0;
 }
 

@@ -1,5 +1,9 @@
 #pragma once
-// A framebuffer with one colour texture. A plain value: all zero is empty.
+// A framebuffer with one colour texture, owned: it can be moved (the source
+// is left empty) but not copied, so two owners can never delete the same GL
+// names. Its GL names are freed by FreeTarget on the GL thread; destruction
+// makes no GL call, and debug builds stop on a target destroyed while it
+// still holds names.
 
 #include <GL/glew.h>
 
@@ -7,6 +11,14 @@
 
 class RenderTarget {
  public:
+  RenderTarget() = default;
+  ~RenderTarget();
+  RenderTarget(RenderTarget&& other) noexcept;
+  // Only into an empty target: the names it would drop could not be freed here.
+  RenderTarget& operator=(RenderTarget&& other) noexcept;
+  RenderTarget(const RenderTarget&) = delete;
+  RenderTarget& operator=(const RenderTarget&) = delete;
+
   // False when a framebuffer is already held (release first to resize), when
   // the size is 0 or beyond what the GL can hold (refused before any object
   // is made), or when the target cannot be completed (then released).
@@ -15,7 +27,6 @@ class RenderTarget {
 
   GLuint FramebufferName() const { return framebuffer_; }
   GLuint TextureName() const { return texture_; }
-  GLuint RenderbufferName() const { return renderbuffer_; }
   GLuint Width() const { return width_; }
   GLuint Height() const { return height_; }
   GLenum InternalFormat() const { return format_; }
@@ -29,6 +40,5 @@ class RenderTarget {
   GLuint height_ = 0;
   GLenum format_ = 0;
   GLuint framebuffer_ = 0;
-  GLuint renderbuffer_ = 0;  // never created
   GLuint texture_ = 0;
 };

@@ -4,57 +4,37 @@
 
 namespace passes {
 
-namespace {
-
-bool Remake(RenderTarget& t, const Size& s) {
-  t.FreeTarget();
-  return t.CreateTarget(GLuint(s.width), GLuint(s.height), GL_RGBA16F);
-}
-
-}  // namespace
-
 bool FieldTargets::Complete(bool motionEnabled, bool genericInertia) const {
   return mask.IsReady() && blur.IsReady() && field.BothReady() &&
          (!motionEnabled || motion.BothReady()) && physics.both[0].IsReady() &&
          physics.both[1].IsReady() && (!genericInertia || inertia.IsReady());
 }
 
-bool FieldTargets::Ensure(int width, int height, bool motionEnabled, bool genericInertia,
-                          FrameClock& physicsClock) {
-  const Size wanted{width, height};
-  // Unlike a bare check of the mask and blur targets, a family that failed
-  // part way is made again on the next frame rather than left missing.
+bool FieldTargets::Ensure(Size wanted, bool motionEnabled, bool genericInertia,
+                          FrameClock& physicsClock, const Viewport& viewport) {
   if (size == wanted && Complete(motionEnabled, genericInertia)) return true;
 
-  if (!Remake(mask, wanted) || !Remake(blur, wanted) || !Remake(field.target[0], wanted) ||
-      !Remake(field.target[1], wanted)) {
+  // Each set is made whole or not at all. A failure fails the frame, and
+  // since Complete() then finds a target missing, the next frame makes the
+  // family again rather than leaving it part made.
+  const TargetDesc plain{wanted.width, wanted.height, GL_RGBA16F, false};
+  // The motion and physics passes read their previous result from the start.
+  const TargetDesc cleared{wanted.width, wanted.height, GL_RGBA16F, true};
+  if (!MakeTargets({&mask, &blur, &field.target[0], &field.target[1]}, plain, viewport))
     return false;
-  }
   size = wanted;
   field.warmup.Restart();
-
-  const Viewport saved = Viewport::Current();
-  bool ok = true;
   if (motionEnabled) {
-    ok = Remake(motion.target[0], wanted) && Remake(motion.target[1], wanted);
-    if (ok) {
-      ClearTarget(motion.target[0]);
-      ClearTarget(motion.target[1]);
-      motion.warmup.Restart();
-    }
+    if (!MakeTargets({&motion.target[0], &motion.target[1]}, cleared, viewport)) return false;
+    motion.warmup.Restart();
   }
-  for (int n = 0; ok && n < 2; ++n) {
-    physics.both[n].Free();
-    ok = Remake(physics.phys[n], wanted) && Remake(physics.spring[n], wanted) &&
-         physics.both[n].Create(physics.spring[n], physics.phys[n]);
-    if (ok && n == 0 && genericInertia) ok = Remake(inertia, wanted);
-    if (ok) {
-      ClearTarget(physics.phys[n]);
-      ClearTarget(physics.spring[n]);
-    }
-  }
-  saved.Apply();
-  if (!ok) return false;
+  for (TwoTargetFramebuffer& b : physics.both) b.Free();
+  if (!MakeTargets({&physics.phys[0], &physics.phys[1], &physics.spring[0], &physics.spring[1]},
+                   cleared, viewport) ||
+      !physics.both[0].Create(physics.spring[0], physics.phys[0]) ||
+      !physics.both[1].Create(physics.spring[1], physics.phys[1]))
+    return false;
+  if (genericInertia && !MakeTargets({&inertia}, plain, viewport)) return false;
   physics.warmup.Restart();
   physicsClock.Restart();
   return true;

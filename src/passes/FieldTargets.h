@@ -6,6 +6,7 @@
 
 #include "glbase/TwoTargetFramebuffer.h"
 #include "passes/FrameTiming.h"
+#include "passes/PassDraw.h"
 #include "passes/SizeRules.h"
 #include "passes/TargetPair.h"
 
@@ -37,12 +38,12 @@ struct FieldTargets {
   PhysicsPairs physics;
   RenderTarget inertia;
 
-  // Makes every field target the settings need exist at width x height;
-  // on a (re)creation the temporal pairs warm up again, the motion and
-  // physics pairs start cleared and the physics clock restarts. Any failure
-  // returns false, and the next call tries again.
-  bool Ensure(int width, int height, bool motionEnabled, bool genericInertia,
-              FrameClock& physicsClock);
+  // Makes every field target the settings need exist at this size; on a
+  // (re)creation the temporal pairs warm up again, the motion and physics
+  // pairs start cleared and the physics clock restarts. Any failure returns
+  // false, and the next call tries again. Clears leave `viewport` set.
+  bool Ensure(Size size, bool motionEnabled, bool genericInertia, FrameClock& physicsClock,
+              const Viewport& viewport);
   bool Complete(bool motionEnabled, bool genericInertia) const;
   void Release();
 };

@@ -36,11 +36,11 @@ bool FramePipeline::Build(FXBase& fx) { return programs_.Build(fx); }
 FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
   report_ = FrameReport{};
   const FFGLTextureStruct* input = HostInput(frame);
-  const Size field{kFieldWidth, FieldHeight(fx.Viewport().width, fx.Viewport().height)};
-  if (!input || !EnsureFieldTargets(fx, field)) return kFFFail;
-
+  if (!input) return kFFFail;
   FrameContext f(fx, fx.Settings(), programs_, fx.Quad());
   f.viewport = Viewport::Current();
+  const Size field{kFieldWidth, FieldHeight(fx.Viewport().width, fx.Viewport().height)};
+  if (!EnsureFieldTargets(fx, field, f.viewport)) return kFFFail;
   perf_.PerfFrameBegin();
   const FrameControls c =
       ReadFrameControls(fx, f.viewport.width, f.viewport.height, clock_.StoredDt());
@@ -70,9 +70,9 @@ FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
   return kFFSuccess;
 }
 
-bool FramePipeline::EnsureFieldTargets(const FXBase& fx, Size field) {
+bool FramePipeline::EnsureFieldTargets(const FXBase& fx, Size field, const Viewport& viewport) {
   const FXSettings& s = fx.Settings();
-  return fields_.Ensure(field.width, field.height, s.motionEnabled, s.genericInertia, clock_);
+  return fields_.Ensure(field, s.motionEnabled, s.genericInertia, clock_, viewport);
 }
 
 void FramePipeline::Stabilise(FrameContext& f, const FrameControls& c) {
@@ -117,13 +117,10 @@ FramePipeline::Destination FramePipeline::ChooseDestination(const FrameContext& 
 }
 
 void FramePipeline::MainPass(FrameContext& f, const Destination& d) {
-  std::optional<ScopedTargetBinding> bind;
-  if (d.target) {
-    bind.emplace(d.target->FramebufferName());
-    glViewport(0, 0, GLsizei(d.target->Width()), GLsizei(d.target->Height()));
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
+  // An offscreen destination starts transparent; the output stages set the
+  // viewport they draw with themselves.
+  std::optional<ScopedPassTarget> bind;
+  if (d.target) bind.emplace(*d.target, ScopedPassTarget::kClear);
   report_.beatClock = beat_.Advance(f.barPhase);
   RunMainPass(f, {fields_, stabilisation_, history_, pre_, state_, report_.beatClock, d.target});
 }

@@ -80,7 +80,7 @@ class FramePipeline : public FXPipeline {
   };
 
   // The stages of a frame, in their order.
-  bool EnsureFieldTargets(const FXBase& fx, Size field);
+  bool EnsureFieldTargets(const FXBase& fx, Size field, const Viewport& viewport);
   void Stabilise(FrameContext& frame, const FrameControls& controls);
   void FieldPasses(FrameContext& frame, const FrameControls& controls);
   void PastFrames(FrameContext& frame, const FrameControls& controls);

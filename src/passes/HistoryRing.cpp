@@ -19,11 +19,11 @@ void HistoryRing::Capture(FrameContext& f, double interval) {
 
   bool recreated = false;
   if (wanted != size_ || !targets_[0].IsReady()) {
-    for (RenderTarget& t : targets_) t.FreeTarget();
-    bool all = true;
-    for (int i = 0; i < count && all; ++i)
-      all = targets_[i].CreateTarget(GLuint(wanted.width), GLuint(wanted.height), GL_RGBA8);
-    size_ = all ? wanted : Size{};
+    // Every capture refills a new ring, so it needs no clear. Without the
+    // ring nothing is captured this frame; the next tries again.
+    const bool made =
+        MakeTargets(targets_, count, {wanted.width, wanted.height, GL_RGBA8, false}, f.viewport);
+    size_ = made ? wanted : Size{};
     recreated = true;
   }
 

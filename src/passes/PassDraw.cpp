@@ -28,12 +28,50 @@ Viewport Viewport::Current() {
   return {v[0], v[1], v[2], v[3]};
 }
 
-void ClearTarget(const RenderTarget& target) {
-  if (!target.IsReady()) return;
-  ScopedTargetBinding bind(target.FramebufferName());
+ScopedPassTarget::ScopedPassTarget(const RenderTarget& target, Clear clear,
+                                   const Viewport* restore)
+    : binding_(target.FramebufferName()), restore_(restore) {
   glViewport(0, 0, GLsizei(target.Width()), GLsizei(target.Height()));
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  if (clear) {
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+}
+
+ScopedPassTarget::~ScopedPassTarget() {
+  if (restore_) restore_->Apply();
+}
+
+namespace {
+
+template <class At>
+bool MakeEach(int count, At at, const TargetDesc& d, const Viewport& viewport) {
+  for (int i = 0; i < count; ++i) at(i).FreeTarget();
+  bool made = d.width > 0 && d.height > 0;
+  for (int i = 0; made && i < count; ++i)
+    made = at(i).CreateTarget(GLuint(d.width), GLuint(d.height), d.format);
+  if (!made) {
+    for (int i = 0; i < count; ++i) at(i).FreeTarget();
+    return false;
+  }
+  if (d.cleared) {
+    for (int i = 0; i < count; ++i) ScopedPassTarget clear(at(i), ScopedPassTarget::kClear);
+    viewport.Apply();
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MakeTargets(std::initializer_list<RenderTarget*> targets, const TargetDesc& desc,
+                 const Viewport& viewport) {
+  RenderTarget* const* list = targets.begin();
+  return MakeEach(int(targets.size()), [list](int i) -> RenderTarget& { return *list[i]; }, desc,
+                  viewport);
+}
+
+bool MakeTargets(RenderTarget* first, int count, const TargetDesc& desc, const Viewport& viewport) {
+  return MakeEach(count, [first](int i) -> RenderTarget& { return first[i]; }, desc, viewport);
 }
 
 }  // namespace passes

@@ -47,9 +47,40 @@ struct Viewport {
   void Apply() const { glViewport(x, y, width, height); }
 };
 
-// Clears a target to (0, 0, 0, 0) over its whole size; the caller restores
-// the viewport.
-void ClearTarget(const RenderTarget& target);
+// One offscreen draw's target for the length of a scope: its framebuffer
+// bound (the draw and read bindings saved) with the viewport over its whole
+// size, cleared to (0, 0, 0, 0) when asked. At the end of the scope the
+// bindings come back, and the viewport too when one is given (the frame's,
+// which it already knows: no query).
+class ScopedPassTarget {
+ public:
+  enum Clear : bool { kKeep = false, kClear = true };
+  explicit ScopedPassTarget(const RenderTarget& target, Clear clear = kKeep,
+                            const Viewport* restore = nullptr);
+  ~ScopedPassTarget();
+  ScopedPassTarget(const ScopedPassTarget&) = delete;
+  ScopedPassTarget& operator=(const ScopedPassTarget&) = delete;
+
+ private:
+  ScopedTargetBinding binding_;
+  const Viewport* restore_;
+};
+
+// What a set of targets is: one size, one format, and whether they start
+// transparent black (for passes that read a target before writing it).
+struct TargetDesc {
+  int width = 0;
+  int height = 0;
+  GLenum format = GL_RGBA8;
+  bool cleared = false;
+};
+
+// Frees the targets and makes them all anew from the description, all or
+// nothing: when one cannot be made, every target of the set is freed and
+// the result is false. Clears leave `viewport` set.
+bool MakeTargets(std::initializer_list<RenderTarget*> targets, const TargetDesc& desc,
+                 const Viewport& viewport);
+bool MakeTargets(RenderTarget* first, int count, const TargetDesc& desc, const Viewport& viewport);
 
 // One offscreen draw of `program` into `target` with the target's size as
 // viewport; bindAndSet(program, inputs) runs with the program in use, binds
@@ -57,8 +88,7 @@ void ClearTarget(const RenderTarget& target);
 template <class BindAndSet>
 void DrawPassWith(ShaderProgram& program, const RenderTarget& target, ScreenQuad& quad,
                   BindAndSet&& bindAndSet) {
-  ScopedTargetBinding bind(target.FramebufferName());
-  glViewport(0, 0, GLsizei(target.Width()), GLsizei(target.Height()));
+  ScopedPassTarget bind(target);
   ScopedProgramUse use(program.ProgramName());
   BoundInputs inputs;
   bindAndSet(program, inputs);

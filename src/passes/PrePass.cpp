@@ -29,11 +29,13 @@ void PrePass::Run(FrameContext& f, const FieldTargets& fields, float beatClock) 
   settings.fixed = {f.settings.preFixedWidth, f.settings.preFixedHeight};
   const Size wanted = PreSize(f.render, RawRenderHeight(f.viewport.height, f.scale), settings);
   if (wanted != size_ || !target_.IsReady()) {
-    target_.FreeTarget();
+    // A fixed size asks for full float precision.
     const GLenum format = settings.fixed.width > 0 ? GL_RGBA32F : GL_RGBA16F;
-    size_ = target_.CreateTarget(GLuint(wanted.width), GLuint(wanted.height), format) ? wanted
-                                                                                        : Size{};
-    if (size_.width <= 0) return;
+    // Without its target the pre pass skips this frame; the next tries again.
+    const bool made = MakeTargets({&target_}, {wanted.width, wanted.height, format, false},
+                                  f.viewport);
+    size_ = made ? wanted : Size{};
+    if (!made) return;
   }
 
   DrawPassWith(f.programs.pre, target_, f.quad, [&](ShaderProgram& p, BoundInputs& inputs) {
@@ -66,12 +68,10 @@ void StatePass::Run(FrameContext& f, const FieldTargets& fields, const PrePass& 
   const double now = f.hostTime;
   bool reset = false;
   if (wanted != size_ || !pair_.BothReady()) {
-    pair_.Free();
-    const bool ok =
-        pair_.target[0].CreateTarget(GLuint(wanted.width), GLuint(wanted.height), GL_RGBA16F) &&
-        pair_.target[1].CreateTarget(GLuint(wanted.width), GLuint(wanted.height), GL_RGBA16F);
-    if (!ok) {
-      pair_.Free();
+    // A new pair is cleared below. Without it the state passes skip this
+    // frame and the next tries again.
+    if (!MakeTargets({&pair_.target[0], &pair_.target[1]},
+                     {wanted.width, wanted.height, GL_RGBA16F, false}, f.viewport)) {
       size_ = {};
       clock_.Advance(now);  // keeps the time line; nothing to clear
       return;
@@ -83,8 +83,7 @@ void StatePass::Run(FrameContext& f, const FieldTargets& fields, const PrePass& 
     reset = clock_.Advance(now);
   }
   if (reset) {
-    ClearTarget(pair_.target[0]);
-    ClearTarget(pair_.target[1]);
+    for (const RenderTarget& t : pair_.target) ScopedPassTarget clear(t, ScopedPassTarget::kClear);
     resetLastFrame_ = true;
   }
 

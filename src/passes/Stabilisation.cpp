@@ -10,39 +10,30 @@ namespace passes {
 namespace {
 
 // New targets start transparent black: the warm-up hides them from the
-// smoothing, and the reveal trail then has nothing stale to fade out. The
-// clears leave the viewport as they found it.
-bool MakeCleared(TargetPair& pair, const Size& s) {
-  const Viewport saved = Viewport::Current();
-  pair.Free();
-  const bool ok = pair.target[0].CreateTarget(GLuint(s.width), GLuint(s.height), GL_RGBA8) &&
-                  pair.target[1].CreateTarget(GLuint(s.width), GLuint(s.height), GL_RGBA8);
-  if (ok) {
-    ClearTarget(pair.target[0]);
-    ClearTarget(pair.target[1]);
-  }
-  saved.Apply();
-  return ok;
+// smoothing, and the reveal trail then has nothing stale to fade out.
+bool MakeCleared(TargetPair& pair, const Size& s, const Viewport& viewport) {
+  return MakeTargets({&pair.target[0], &pair.target[1]}, {s.width, s.height, GL_RGBA8, true},
+                     viewport);
 }
 
 }  // namespace
 
-bool Stabilisation::EnsureTargets(const Size& wanted) {
+bool Stabilisation::EnsureTargets(const Size& wanted, const Viewport& viewport) {
   if (wanted == size_ && stabilised_.BothReady()) return true;
-  const bool ok = MakeCleared(stabilised_, wanted);
+  const bool ok = MakeCleared(stabilised_, wanted, viewport);
   reveal_.Free();
-  // Stored even on failure: the missing target makes the next frame try again.
+  // Stored even on failure: the missing pair makes the next frame try again.
   size_ = wanted;
   stabilised_.warmup.Restart();
   reveal_.warmup.Restart();
   return ok;
 }
 
-bool Stabilisation::EnsureRevealTargets() {
+bool Stabilisation::EnsureRevealTargets(const Viewport& viewport) {
   if (reveal_.BothReady()) return true;
-  const bool ok = MakeCleared(reveal_, size_);
+  // A pair that cannot be made skips the reveal this frame; the next tries again.
+  const bool ok = MakeCleared(reveal_, size_, viewport);
   reveal_.warmup.Restart();
-  if (!ok) reveal_.Free();
   return ok;
 }
 
@@ -61,11 +52,13 @@ bool Stabilisation::Run(FrameContext& f, const StabilisationControls& c) {
   active_ = true;
   revealActive_ = c.revealWanted;
 
-  const bool targetsOk =
-      EnsureTargets(StabilisedSize(f.hardwareWidth, f.hardwareHeight, f.maxU, f.maxV, f.scale, f.render));
+  const bool targetsOk = EnsureTargets(
+      StabilisedSize(f.hardwareWidth, f.hardwareHeight, f.maxU, f.maxV, f.scale, f.render),
+      f.viewport);
   const bool revealProgram = c.revealWanted && f.programs.EnsureReveal();
   if (!targetsOk) return false;
-  const bool reveal = revealProgram && f.settings.frameworkMotion && EnsureRevealTargets();
+  const bool reveal =
+      revealProgram && f.settings.frameworkMotion && EnsureRevealTargets(f.viewport);
 
   DrawPass(f.programs.stabilise, stabilised_.Next(), f.quad,
            {{unit::kInput, f.hostInput, uniform::kInputTexture},

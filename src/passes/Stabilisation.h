@@ -4,6 +4,7 @@
 // rest of the frame), and the motion-reveal trail computed from it.
 
 #include "passes/FrameControls.h"
+#include "passes/PassDraw.h"
 #include "passes/SizeRules.h"
 #include "passes/TargetPair.h"
 
@@ -26,8 +27,8 @@ class Stabilisation {
   const TargetPair& Reveal() const { return reveal_; }
 
  private:
-  bool EnsureTargets(const Size& wanted);
-  bool EnsureRevealTargets();
+  bool EnsureTargets(const Size& wanted, const Viewport& viewport);
+  bool EnsureRevealTargets(const Viewport& viewport);
 
   TargetPair stabilised_;
   TargetPair reveal_;

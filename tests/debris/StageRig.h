@@ -60,7 +60,7 @@ class StageRig {
   StateTargets Current() const;
   std::unique_ptr<testkit::GlRig> gl_;
   std::unique_ptr<DebrisStage> stage_;
-  RenderTarget field_, phys_, host_;
+  testkit::TargetView field_, phys_, host_;
   Picture source_;
 };
 

@@ -62,14 +62,14 @@ std::unique_ptr<UpdateRig> UpdateRig::Create(std::string* why) {
   if (!rig->gl_) return nullptr;
   rig->program_ = rig->gl_->Program(glsl::passes_pass_vertex, glsl::debris_update, why);
   if (!rig->program_) return nullptr;
-  for (RenderTarget* t : {&rig->fx_, &rig->field_, &rig->phys_, &rig->motion_})
+  for (testkit::TargetView* t : {&rig->fx_, &rig->field_, &rig->phys_, &rig->motion_})
     *t = rig->gl_->Target(64, 64);
   rig->SetPicture(Constant({1, 1, 1, 1}));
   rig->SetField(Constant({0, 0, 0, 1}));
   rig->SetPhysics(Constant({0, 0, 0, 1}));
   rig->SetMotion(Constant({1, 0, 0, 1}));
   for (auto& copy : rig->state_)
-    for (RenderTarget& t : copy) {
+    for (testkit::TargetView& t : copy) {
       t = rig->gl_->Target(kPieces, 1);
       testkit::Clear(t, {0, 0, 0, 0});
     }
@@ -79,10 +79,11 @@ std::unique_ptr<UpdateRig> UpdateRig::Create(std::string* why) {
 void UpdateRig::Step() {
   const float seed = AdvanceDebrisClock(clock_, in.dt);
   auto setF = [&](const char* name, float v) { testkit::SetFloat(program_, name, v); };
-  const RenderTarget* const s = state_[current_];
+  const testkit::TargetView* const s = state_[current_];
   const std::vector<testkit::Input> inputs = {
-      {0, &fx_}, {1, &s[0]}, {2, &s[1]}, {3, &s[2]}, {4, &phys_}, {5, &field_},
-      {6, in.useMotion ? &motion_ : &field_}, {7, &s[3]}};
+      {0, fx_.get()},   {1, s[0].get()},    {2, s[1].get()},
+      {3, s[2].get()},  {4, phys_.get()},   {5, field_.get()},
+      {6, in.useMotion ? motion_.get() : field_.get()}, {7, s[3].get()}};
   const char* const samplers[8] = {"fxTex",   "s0Tex",    "s1Tex",     "s2Tex",
                                    "physTex", "fieldTex", "motionTex", "s3Tex"};
   for (int u = 0; u < 8; ++u) testkit::SetInt(program_, samplers[u], u);
@@ -102,8 +103,8 @@ void UpdateRig::Step() {
 }
 
 StateTargets UpdateRig::Current() const {
-  const RenderTarget* const s = state_[current_];
-  return {&s[0], &s[1], &s[2], &s[3]};
+  const testkit::TargetView* const s = state_[current_];
+  return {s[0].get(), s[1].get(), s[2].get(), s[3].get()};
 }
 
 State UpdateRig::Read() const { return ReadPieces(Current()); }
@@ -111,7 +112,7 @@ State UpdateRig::Read() const { return ReadPieces(Current()); }
 void UpdateRig::Write(const State& s) { WritePieces(Current(), s); }
 
 void UpdateRig::KillAll() {
-  for (const RenderTarget& t : state_[current_]) testkit::Clear(t, {0, 0, 0, 0});
+  for (const testkit::TargetView& t : state_[current_]) testkit::Clear(t, {0, 0, 0, 0});
 }
 
 }  // namespace debris_test

@@ -98,8 +98,8 @@ class UpdateRig {
   StateTargets Current() const;
   std::unique_ptr<testkit::GlRig> gl_;
   GLuint program_ = 0;
-  RenderTarget fx_, field_, phys_, motion_;
-  RenderTarget state_[2][4];
+  testkit::TargetView fx_, field_, phys_, motion_;
+  testkit::TargetView state_[2][4];
   int current_ = 0;
   DebrisClock clock_;
 };

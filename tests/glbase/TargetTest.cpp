@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <utility>
+#include <vector>
+
 #include "GlTestSupport.h"
 #include "glbase/ScopedBindings.h"
 #include "glbase/ScreenQuad.h"
+#include "passes/PassDraw.h"
+#include "support/Targets.h"
 
 namespace {
 
@@ -15,7 +21,6 @@ TEST(RenderTarget, CreatesEachFormatAndDescribesItself) {
     ASSERT_TRUE(t.CreateTarget(12, 6, format)) << format;
     EXPECT_NE(t.FramebufferName(), 0u);
     EXPECT_NE(t.TextureName(), 0u);
-    EXPECT_EQ(t.RenderbufferName(), 0u);
     const FFGLTextureStruct rec = t.AsTextureRecord();
     EXPECT_EQ(rec.Width, 12u);
     EXPECT_EQ(rec.Height, 6u);
@@ -58,6 +63,107 @@ TEST(RenderTarget, RefusesWhatItCannotHoldWithoutAGlError) {
   GLint draw = -1;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
   EXPECT_EQ(draw, 0);
+  ExpectNoGlErrors(*ctx);
+}
+
+// One owner per GL name: `TargetPair a = b;` must not compile, and a move
+// leaves nothing behind in the source to be freed twice.
+TEST(RenderTarget, MovingHandsTheNamesOverAndEmptiesTheSource) {
+  static_assert(!std::is_copy_constructible_v<RenderTarget>, "targets are not copied");
+  static_assert(!std::is_copy_assignable_v<RenderTarget>, "targets are not copied");
+  QS_GL_CONTEXT(ctx);
+  RenderTarget a;
+  ASSERT_TRUE(a.CreateTarget(4, 2, GL_RGBA16F));
+  const GLuint fbo = a.FramebufferName(), tex = a.TextureName();
+  RenderTarget b(std::move(a));
+  RenderTarget c;
+  c = std::move(b);
+  for (const RenderTarget* emptied : {&a, &b}) {
+    EXPECT_FALSE(emptied->IsReady());
+    EXPECT_EQ(emptied->TextureName(), 0u);
+    EXPECT_EQ(emptied->Width(), 0u);
+  }
+  EXPECT_EQ(c.FramebufferName(), fbo);
+  EXPECT_EQ(c.TextureName(), tex);
+  EXPECT_EQ(c.Width(), 4u);
+  EXPECT_EQ(c.Height(), 2u);
+  EXPECT_EQ(c.InternalFormat(), static_cast<GLenum>(GL_RGBA16F));
+  a.FreeTarget();  // empty: frees nothing
+  b.FreeTarget();
+  EXPECT_TRUE(glIsFramebuffer(fbo));
+  c.FreeTarget();
+  EXPECT_FALSE(glIsFramebuffer(fbo));
+  EXPECT_FALSE(glIsTexture(tex));
+  ExpectNoGlErrors(*ctx);
+}
+
+TEST(PassTargets, ASetIsMadeWholeOrNotAtAll) {
+  QS_GL_CONTEXT(ctx);
+  const passes::Viewport frame{1, 2, 3, 4};
+  frame.Apply();
+  RenderTarget a, b[2];
+  ASSERT_TRUE(a.CreateTarget(2, 2, GL_RGBA8));  // an old size, made anew
+  const GLuint old = a.FramebufferName();
+  ASSERT_TRUE(passes::MakeTargets({&a, &b[0], &b[1]}, {8, 4, GL_RGBA16F, false}, frame));
+  EXPECT_FALSE(glIsFramebuffer(old));
+  for (const RenderTarget* t : {&a, &b[0], &b[1]}) {
+    EXPECT_EQ(t->Width(), 8u);
+    EXPECT_EQ(t->Height(), 4u);
+    EXPECT_EQ(t->InternalFormat(), static_cast<GLenum>(GL_RGBA16F));
+  }
+
+  // A size the GL cannot hold: the whole set is freed, the made ones too.
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  const passes::TargetDesc tooBig{maxSize + 1, 4, GL_RGBA8, true};
+  EXPECT_FALSE(passes::MakeTargets({&a, &b[0], &b[1]}, tooBig, frame));
+  EXPECT_FALSE(passes::MakeTargets(b, 2, {8, -4, GL_RGBA8, false}, frame));
+  for (const RenderTarget* t : {&a, &b[0], &b[1]}) EXPECT_FALSE(t->IsReady());
+
+  // Cleared targets start transparent black, and the frame's viewport is back.
+  ASSERT_TRUE(passes::MakeTargets(b, 2, {3, 2, GL_RGBA32F, true}, frame));
+  for (const RenderTarget& t : b)
+    for (const testkit::Texel& texel : testkit::Read(t)) EXPECT_EQ(texel.w, 0.0f);
+  GLint vp[4] = {};
+  glGetIntegerv(GL_VIEWPORT, vp);
+  EXPECT_EQ(vp[0], 1);
+  EXPECT_EQ(vp[3], 4);
+  a.FreeTarget();
+  for (RenderTarget& t : b) t.FreeTarget();
+  ExpectNoGlErrors(*ctx);
+}
+
+TEST(PassTargets, AScopedPassTargetBindsClearsAndPutsBack) {
+  QS_GL_CONTEXT(ctx);
+  RenderTarget host, t;
+  ASSERT_TRUE(host.CreateTarget(8, 8, GL_RGBA8));
+  ASSERT_TRUE(t.CreateTarget(6, 3, GL_RGBA32F));
+  testkit::Clear(t, {1.0f, 0.0f, 0.0f, 1.0f});
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, host.FramebufferName());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  const passes::Viewport frame{1, 1, 5, 5};
+  frame.Apply();
+  auto state = [] {
+    GLint s[6] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &s[0]);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &s[1]);
+    glGetIntegerv(GL_VIEWPORT, &s[2]);
+    return std::vector<GLint>(s, s + 6);
+  };
+  const GLint fbo = GLint(t.FramebufferName()), hostFbo = GLint(host.FramebufferName());
+  {
+    passes::ScopedPassTarget keep(t);
+    EXPECT_EQ(state(), (std::vector<GLint>{fbo, fbo, 0, 0, 6, 3}));
+  }
+  EXPECT_EQ(state(), (std::vector<GLint>{hostFbo, 0, 0, 0, 6, 3}));  // no viewport given back
+  EXPECT_EQ(testkit::Read(t)[0].x, 1.0f);
+  frame.Apply();
+  { passes::ScopedPassTarget clear(t, passes::ScopedPassTarget::kClear, &frame); }
+  EXPECT_EQ(state(), (std::vector<GLint>{hostFbo, 0, 1, 1, 5, 5}));
+  for (const testkit::Texel& texel : testkit::Read(t)) EXPECT_EQ(texel.x + texel.w, 0.0f);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  host.FreeTarget();
+  t.FreeTarget();
   ExpectNoGlErrors(*ctx);
 }
 

@@ -74,6 +74,57 @@ TEST_F(PipelineRobustness, SetUpAgainOnANewContextRendersFromTheFirstFrame) {
   MakeHost(32, 18);
 }
 
+// Live GL names of each kind among the first few thousand: what a context
+// holds, whoever made it.
+struct LiveNames {
+  int textures = 0, framebuffers = 0, programs = 0, shaders = 0, buffers = 0, arrays = 0,
+      queries = 0;
+  std::string Describe() const {
+    return "textures " + std::to_string(textures) + ", framebuffers " +
+           std::to_string(framebuffers) + ", programs " + std::to_string(programs) +
+           ", shaders " + std::to_string(shaders) + ", buffers " + std::to_string(buffers) +
+           ", vertex arrays " + std::to_string(arrays) + ", queries " + std::to_string(queries);
+  }
+  static LiveNames Count() {
+    LiveNames n;
+    for (GLuint name = 1; name < 4096; ++name) {
+      n.textures += glIsTexture(name) ? 1 : 0;
+      n.framebuffers += glIsFramebuffer(name) ? 1 : 0;
+      n.programs += glIsProgram(name) ? 1 : 0;
+      n.shaders += glIsShader(name) ? 1 : 0;
+      n.buffers += glIsBuffer(name) ? 1 : 0;
+      n.arrays += glIsVertexArray(name) ? 1 : 0;
+      n.queries += glIsQuery(name) ? 1 : 0;
+    }
+    return n;
+  }
+};
+
+TEST_F(PipelineRobustness, ATeardownReleasesEveryGlObjectItsFramesMade) {
+  const LiveNames before = LiveNames::Count();
+  prig::EffectSetup setup;
+  setup.source = prig::kProbe;
+  setup.pre = true;
+  setup.state = true;
+  setup.history = 2;
+  auto& fx = AddEffect(setup);
+  Upload(harness::Performer(32, 18, 0.5));
+  fx.Set(fxparam::kMotionMode, 1.0f);   // the reveal's lazy program and pair
+  fx.Set(fxparam::kRenderScale, 3.0f);  // the upscale program and a pooled target
+  double t = 1.0;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Frame(fx, t += 0.04), kFFSuccess);
+  fx.Set(fxparam::kMaterial, 10.0f);  // debris: its programs, state, atlas and source
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Frame(fx, t += 0.04), kFFSuccess);
+  ASSERT_EQ(fx.Pipe().LastFrame().output, passes::FrameOutput::kDebris);
+  const LiveNames during = LiveNames::Count();
+  ASSERT_GT(during.textures, before.textures + 20) << during.Describe();
+
+  TearDownEffect(fx);
+  const LiveNames after = LiveNames::Count();
+  EXPECT_EQ(after.Describe(), before.Describe());
+  for (const std::string& e : Errors()) ADD_FAILURE() << e;
+}
+
 TEST_F(PipelineRobustness, AnInputRecordWithoutTextureStillMakesAFrame) {
   auto& fx = AddEffect();
   FFGLTextureStruct record{32, 18, 0, 0, 0};  // no texture, no allocated size

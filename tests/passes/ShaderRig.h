@@ -15,7 +15,7 @@ namespace rig {
 
 using testkit::Texel;
 // A pass input or output: a texture with its framebuffer.
-using Texture = RenderTarget;
+using Texture = testkit::TargetView;
 
 class ShaderRig : public testkit::GlTest {
  protected:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "GlslTexts.h"
 #include "ShaderTestSupport.h"
@@ -76,10 +77,12 @@ void GpuProgram::SetTexture(const char* name, int width, int height, const std::
     found->second.first.FreeTarget();
     unit = found->second.second;
   }
-  const RenderTarget texture = testkit::MakeTarget(width, height);
+  RenderTarget texture = testkit::MakeTarget(width, height);
   testkit::Upload(texture, texels);
   if (!linear) testkit::SampleNearest(texture);
-  textures_[name] = {texture, unit};
+  auto& entry = textures_[name];  // freed above when it was there
+  entry.first = std::move(texture);
+  entry.second = unit;
   testkit::SetInt(program_, name, unit);
 }
 

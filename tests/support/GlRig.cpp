@@ -30,7 +30,7 @@ GLuint GlRig::Program(const std::string& vertex, const std::string& fragment, st
   return program;
 }
 
-RenderTarget GlRig::Target(int width, int height, GLenum format) {
+TargetView GlRig::Target(int width, int height, GLenum format) {
   targets_.push_back(MakeTarget(width, height, format));
   return targets_.back();
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ class GlRig {
   // Owned by the rig: 0 and the log on failure.
   GLuint Program(const std::string& vertex, const std::string& fragment, std::string* log);
   // Owned by the rig; see MakeTarget.
-  RenderTarget Target(int width, int height, GLenum format = GL_RGBA32F);
+  TargetView Target(int width, int height, GLenum format = GL_RGBA32F);
 
   // Draws the quad into the target; see testkit::Draw.
   template <class Target>
@@ -49,7 +50,7 @@ class GlRig {
   std::unique_ptr<harness::GlContext> context_;
   ScreenQuad quad_;
   std::vector<GLuint> programs_;
-  std::vector<RenderTarget> targets_;
+  std::deque<RenderTarget> targets_;  // stays in place as it grows
 };
 
 // A fixture with one rig per test, made by Rig::Create(&why) and holding

@@ -39,8 +39,28 @@ std::vector<Texel> Read(const RenderTarget& target);
 // The caller deletes it.
 GLuint SolidTexture(int width, int height, std::array<unsigned char, 4> rgba);
 
+// A rig's target as tests hand it around: copied freely, owned and freed by
+// the rig that made it.
+class TargetView {
+ public:
+  TargetView() = default;
+  TargetView(const RenderTarget& target) : target_(&target) {}  // NOLINT: a view of it
+  operator const RenderTarget&() const { return *target_; }
+  const RenderTarget* get() const { return target_; }
+  GLuint TextureName() const { return target_->TextureName(); }
+  GLuint FramebufferName() const { return target_->FramebufferName(); }
+  GLuint Width() const { return target_->Width(); }
+  GLuint Height() const { return target_->Height(); }
+
+ private:
+  const RenderTarget* target_ = nullptr;
+};
+
 // A texture on a texture unit for a draw.
 struct Input {
+  Input() = default;
+  Input(int u, const RenderTarget* t) : unit(u), texture(t) {}
+  Input(int u, const TargetView* v) : unit(u), texture(v->get()) {}
   int unit = 0;
   const RenderTarget* texture = nullptr;
 };
