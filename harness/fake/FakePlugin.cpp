@@ -1,7 +1,9 @@
 // A tiny plug-in the harness tests load instead of the real one, so the host
 // side can be checked on its own: it answers the description and instance
 // codes, draws its input scaled by "Gain", and on request misbehaves in one
-// chosen way ("Fault_Mode") so the harness's checks can be seen to catch it.
+// chosen way ("Fault_Mode", or failing the frame call "Fail_Frame") so the
+// harness's checks can be seen to catch it. "Show_Beat" draws the time and
+// beat it was sent instead, so a host's clock can be read from the picture.
 
 #include <GL/glew.h>
 
@@ -41,7 +43,13 @@ const Param kParams[] = {
     {"Seen_Time", "Seen Time", fftype::kStandard, 0.0f, 0.0f, 1e6f, {}, "Echo"},
     {"Seen_Bpm", "Seen Bpm", fftype::kStandard, 0.0f, 0.0f, 1000.0f, {}, "Echo"},
     {"Seen_Phase", "Seen Phase", fftype::kStandard, 0.0f, 0.0f, 1.0f, {}, "Echo"},
+    // The frame call, counted from 1, that fails (0: none).
+    {"Fail_Frame", "Fail Frame", fftype::kStandard, 0.0f, 0.0f, 1e6f, {}, ""},
+    // Above 0.5: an opaque flat colour, red = bpm / 1000, green = bar phase,
+    // blue = the fraction of the host time's second.
+    {"Show_Beat", "Show Beat", fftype::kStandard, 0.0f, 0.0f, 1.0f, {}, "Echo"},
 };
+enum ParamIndex { kGain, kFaultMode, kLabel, kSeenTime, kSeenBpm, kSeenPhase, kFailFrame, kShowBeat };
 constexpr FFUInt32 kParamCount = sizeof kParams / sizeof kParams[0];
 
 struct Registration {
@@ -79,9 +87,11 @@ uniform sampler2D inputTexture;
 uniform vec2 maxUV;
 uniform float gain;
 uniform int invalid;
+uniform vec4 beat;  // a flat colour instead of the picture when its alpha is 1
 void main() {
   vec4 c = texture(inputTexture, uv * maxUV);
   colour = invalid != 0 ? vec4(1.0, 1.0, 1.0, 0.2) : clamp(c * gain, 0.0, 1.0);
+  if (beat.a == 1.0) colour = beat;
 })";
 
 struct Instance {
@@ -91,6 +101,7 @@ struct Instance {
   float bpm = 120.0f, phase = 0.0f;
   FFGLViewportStruct viewport{};
   GLuint program = 0, vertexArray = 0;
+  int frames = 0;
 };
 
 GLuint Compile(GLenum stage, const char* text) {
@@ -136,15 +147,20 @@ void TearDownGl(Instance* in) {
 FFResult Frame(Instance* in, const ProcessOpenGLStruct* frame) {
   if (!frame || frame->numInputTextures < 1 || !frame->inputTextures || !frame->inputTextures[0]) return kFFFail;
   const FFGLTextureStruct& t = *frame->inputTextures[0];
-  const int fault = static_cast<int>(in->values[1]);
+  const int fault = static_cast<int>(in->values[kFaultMode]);
+  if (++in->frames == static_cast<int>(in->values[kFailFrame])) return kFFFail;
+  const bool showBeat = in->values[kShowBeat] > 0.5f;
   glUseProgram(in->program);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, t.Handle);
   glUniform1i(glGetUniformLocation(in->program, "inputTexture"), 0);
   glUniform2f(glGetUniformLocation(in->program, "maxUV"), float(t.Width) / float(t.HardwareWidth),
               float(t.Height) / float(t.HardwareHeight));
-  glUniform1f(glGetUniformLocation(in->program, "gain"), in->values[0]);
+  glUniform1f(glGetUniformLocation(in->program, "gain"), in->values[kGain]);
   glUniform1i(glGetUniformLocation(in->program, "invalid"), fault == kInvalidColour);
+  const double second = in->hostTime - static_cast<double>(static_cast<long long>(in->hostTime));
+  glUniform4f(glGetUniformLocation(in->program, "beat"), in->bpm / 1000.0f, in->phase, static_cast<float>(second),
+              showBeat ? 1.0f : 0.0f);
   glBindVertexArray(in->vertexArray);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   glBindVertexArray(0);
@@ -255,9 +271,9 @@ FFResult Dispatch(FFUInt32 code, FFMixed input, Instance* in) {
     case ffcode::kGetParameter:
       if (!valid) return FloatWord(0.0f);
       if (kParams[index].type == fftype::kText) return PointerWord(in->label.c_str());
-      if (index == 3) return FloatWord(float(in->hostTime));
-      if (index == 4) return FloatWord(in->bpm);
-      if (index == 5) return FloatWord(in->phase);
+      if (index == kSeenTime) return FloatWord(float(in->hostTime));
+      if (index == kSeenBpm) return FloatWord(in->bpm);
+      if (index == kSeenPhase) return FloatWord(in->phase);
       return FloatWord(in->values[index]);
     case ffcode::kGetParameterDisplay: {
       static char text[16];

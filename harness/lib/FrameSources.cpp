@@ -46,10 +46,15 @@ class VideoSource : public FrameSource {
         framesThisPass_ = 0;
       }
       Image straight;
-      if (reader_->Next(&straight)) {
+      std::string damaged;
+      if (reader_->Next(&straight, &damaged)) {
         ++framesThisPass_;
         *frame = Premultiplied(straight);
         return true;
+      }
+      if (!damaged.empty()) {
+        *whyNot = damaged;
+        return false;
       }
       const bool empty = framesThisPass_ == 0;
       reader_.reset();

@@ -51,23 +51,31 @@ std::unique_ptr<VideoReader> VideoReader::Open(const std::string& path, int widt
                                                std::string* whyNot) {
   const std::string filters = "fps=" + Number(fps) + ",scale=" + std::to_string(width) + ":" +
                               std::to_string(height) + ":flags=bicubic,format=rgba";
-  std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin"};
+  // A damaged stream decodes up to the damage and then exits with an error
+  // instead of ending as if the video were that short.
+  std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin",
+                                   "-max_error_rate", "0"};
   Append(&argv, InputArguments(path));
   Append(&argv, {"-an", "-vf", filters, "-f", "rawvideo", "-pix_fmt", "rgba", "pipe:1"});
   auto decoder = ChildProcess::Start(argv, ChildProcess::Pipe::kReadFromChild, whyNot);
   if (!decoder) return nullptr;
   std::unique_ptr<VideoReader> self(new VideoReader());
   self->decoder_ = std::move(decoder);
+  self->path_ = path;
   self->width_ = width;
   self->height_ = height;
   return self;
 }
 
-bool VideoReader::Next(Image* frame) {
+bool VideoReader::Next(Image* frame, std::string* whyNot) {
   Image next(width_, height_);
-  if (!decoder_->ReadExactly(next.rgba.data(), next.rgba.size())) return false;
-  *frame = std::move(next);
-  return true;
+  if (decoder_->ReadExactly(next.rgba.data(), next.rgba.size())) {
+    *frame = std::move(next);
+    return true;
+  }
+  const int code = decoder_->Finish();
+  if (code != 0 && whyNot) *whyNot = "cannot decode " + path_ + " to its end (ffmpeg exit code " + std::to_string(code) + ")";
+  return false;
 }
 
 std::unique_ptr<VideoWriter> VideoWriter::Open(const std::string& path, VideoFormat format, int width,

@@ -25,12 +25,14 @@ class VideoReader {
  public:
   static std::unique_ptr<VideoReader> Open(const std::string& path, int width, int height, double fps,
                                            std::string* whyNot);
-  // The next frame; false at the end of the video.
-  bool Next(Image* frame);
+  // The next frame; false at the end of the video, with a reason in
+  // *whyNot when the decoder met damaged data on the way there.
+  bool Next(Image* frame, std::string* whyNot = nullptr);
 
  private:
   VideoReader() = default;
   std::unique_ptr<ChildProcess> decoder_;
+  std::string path_;
   int width_ = 0, height_ = 0;
 };
 

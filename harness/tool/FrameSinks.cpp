@@ -16,10 +16,11 @@ using harness::Image;
 
 namespace {
 
-// The hidden name a result is written under until it is complete.
-fs::path StagedPath(const std::string& finalPath) {
+// The hidden names a result is written under until it is complete, and an
+// output it replaces waits under until the whole render is committed.
+fs::path HiddenPath(const std::string& finalPath, const char* suffix) {
   const fs::path p(finalPath);
-  return p.parent_path() / ("." + p.filename().string() + ".partial");
+  return p.parent_path() / ("." + p.filename().string() + suffix);
 }
 
 bool EnsureParentFolder(const std::string& path, std::string* whyNot) {
@@ -34,14 +35,19 @@ bool EnsureParentFolder(const std::string& path, std::string* whyNot) {
   return true;
 }
 
-bool MoveIntoPlace(const fs::path& staged, const std::string& finalPath, std::string* whyNot) {
+bool Move(const fs::path& from, const fs::path& to, std::string* whyNot) {
   std::error_code ec;
-  fs::rename(staged, finalPath, ec);
+  fs::rename(from, to, ec);
   if (ec) {
-    *whyNot = "cannot move the result to " + finalPath + ": " + ec.message();
+    *whyNot = "cannot move " + from.string() + " to " + to.string() + ": " + ec.message();
     return false;
   }
   return true;
+}
+
+bool Exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
 }
 
 Image Background(const SinkSettings& s, int width, int height) {
@@ -53,26 +59,48 @@ Image Background(const SinkSettings& s, int width, int height) {
 }
 
 // A result written under its hidden staged name and moved into place only
-// when complete; an unfinished one is deleted, so no partial output is ever
-// left looking complete.
+// when every output is complete; an unfinished one is deleted, so no partial
+// output is ever left looking complete.
 class StagedSink : public FrameSink {
  public:
-  explicit StagedSink(std::string path) : path_(std::move(path)), staged_(StagedPath(path_)) {}
+  explicit StagedSink(std::string path)
+      : path_(std::move(path)), staged_(HiddenPath(path_, ".partial")), previous_(HiddenPath(path_, ".previous")) {}
+  // Whatever is left under the hidden names is either unfinished or an
+  // output the render replaced.
   ~StagedSink() override {
     std::error_code ec;
-    if (!committed_) fs::remove_all(staged_, ec);
+    fs::remove_all(staged_, ec);
+    fs::remove_all(previous_, ec);
   }
   const std::string& Path() const override { return path_; }
 
- protected:
-  bool Publish(std::string* whyNot) {
-    committed_ = MoveIntoPlace(staged_, path_, whyNot);
-    return committed_;
+  bool Publish(std::string* whyNot) override {
+    std::error_code ec;
+    replaced_ = Exists(path_);
+    if (replaced_ && fs::is_directory(path_, ec)) {
+      *whyNot = "cannot write " + path_ + ": a folder of that name is in the way";
+      return false;
+    }
+    if (replaced_ && !Move(path_, previous_, whyNot)) return false;
+    if (!Move(staged_, path_, whyNot)) {
+      if (replaced_) fs::rename(previous_, path_, ec);
+      return false;
+    }
+    published_ = true;
+    return true;
+  }
+  void Unpublish() override {
+    if (!published_) return;
+    std::error_code ec;
+    fs::rename(path_, staged_, ec);
+    if (replaced_) fs::rename(previous_, path_, ec);
+    published_ = false;
   }
 
+ protected:
   std::string path_;
-  fs::path staged_;
-  bool committed_ = false;
+  fs::path staged_, previous_;
+  bool published_ = false, replaced_ = false;
 };
 
 // --- one PNG: the last frame, alpha kept ------------------------------------------
@@ -84,9 +112,8 @@ class PngSink : public StagedSink {
     last_ = frame;
     return true;
   }
-  bool Commit(std::string* whyNot) override {
-    if (!harness::WritePng(staged_.string(), harness::Straightened(last_), whyNot)) return false;
-    return Publish(whyNot);
+  bool Finish(std::string* whyNot) override {
+    return harness::WritePng(staged_.string(), harness::Straightened(last_), whyNot);
   }
 
  private:
@@ -110,19 +137,51 @@ class SequenceSink : public StagedSink {
     std::snprintf(name, sizeof name, "frame_%05d.png", index);
     return harness::WritePng((staged_ / name).string(), harness::Straightened(frame), whyNot);
   }
-  bool Commit(std::string* whyNot) override {
+  bool Finish(std::string*) override { return true; }
+
+  // A new folder is moved into place whole. An existing folder keeps its
+  // other files; our frames replace theirs, which wait aside until the
+  // render is committed.
+  bool Publish(std::string* whyNot) override {
     std::error_code ec;
-    if (!fs::exists(path_, ec)) return Publish(whyNot);
-    // An existing folder keeps its other files; our frames replace theirs.
+    if (!Exists(path_)) return StagedSink::Publish(whyNot);
+    if (!fs::is_directory(path_, ec)) {
+      *whyNot = "cannot write frames into " + path_ + ": it is not a folder";
+      return false;
+    }
+    fs::create_directories(previous_, ec);
     std::vector<fs::path> frames;
     for (fs::directory_iterator it(staged_, ec), end; !ec && it != end; it.increment(ec)) frames.push_back(it->path());
-    for (const auto& frame : frames) {
-      if (!MoveIntoPlace(frame, (fs::path(path_) / frame.filename()).string(), whyNot)) return false;
+    if (ec) {
+      *whyNot = "cannot list " + staged_.string() + ": " + ec.message();
+      return false;
     }
-    fs::remove_all(staged_, ec);
-    committed_ = true;
+    merged_ = true;
+    for (const auto& frame : frames) {
+      const fs::path name = frame.filename(), target = fs::path(path_) / name;
+      moved_.push_back(name);
+      if ((Exists(target) && !Move(target, previous_ / name, whyNot)) || !Move(frame, target, whyNot)) {
+        Unpublish();
+        return false;
+      }
+    }
+    published_ = true;
     return true;
   }
+  void Unpublish() override {
+    if (!merged_) return StagedSink::Unpublish();
+    std::error_code ec;
+    for (const auto& name : moved_) {
+      fs::rename(fs::path(path_) / name, staged_ / name, ec);
+      if (Exists(previous_ / name)) fs::rename(previous_ / name, fs::path(path_) / name, ec);
+    }
+    moved_.clear();
+    merged_ = published_ = false;
+  }
+
+ private:
+  bool merged_ = false;
+  std::vector<fs::path> moved_;
 };
 
 // --- GIF or MP4 through ffmpeg -------------------------------------------------------------
@@ -143,11 +202,10 @@ class VideoSink : public StagedSink {
     *whyNot = "ffmpeg stopped accepting frames for " + path_;
     return false;
   }
-  bool Commit(std::string* whyNot) override {
+  bool Finish(std::string* whyNot) override {
     const bool encoded = writer_->Finish(whyNot);
     writer_.reset();
-    if (!encoded) return false;
-    return Publish(whyNot);
+    return encoded;
   }
 
  private:
@@ -177,7 +235,7 @@ class ContactSheetSink : public StagedSink {
       thumbs_.push_back(harness::Over(harness::Resized(frame, thumbWidth_, thumbHeight_), background_));
     return true;
   }
-  bool Commit(std::string* whyNot) override {
+  bool Finish(std::string* whyNot) override {
     const int n = static_cast<int>(thumbs_.size());
     if (n == 0) {
       *whyNot = "no frames for the contact sheet";
@@ -189,8 +247,7 @@ class ContactSheetSink : public StagedSink {
     for (int i = 0; i < n; ++i)
       harness::Paste(sheet, thumbs_[i], kGap + (i % cols) * (thumbWidth_ + kGap),
                      kGap + (i / cols) * (thumbHeight_ + kGap));
-    if (!harness::WritePng(staged_.string(), sheet, whyNot)) return false;
-    return Publish(whyNot);
+    return harness::WritePng(staged_.string(), sheet, whyNot);
   }
 
  private:
@@ -201,6 +258,17 @@ class ContactSheetSink : public StagedSink {
 };
 
 }  // namespace
+
+bool CommitAll(const std::vector<std::unique_ptr<FrameSink>>& sinks, std::string* whyNot) {
+  for (const auto& sink : sinks)
+    if (!sink->Finish(whyNot)) return false;
+  for (std::size_t i = 0; i < sinks.size(); ++i) {
+    if (sinks[i]->Publish(whyNot)) continue;
+    while (i-- > 0) sinks[i]->Unpublish();
+    return false;
+  }
+  return true;
+}
 
 std::unique_ptr<FrameSink> MakeOutputSink(const OutputRequest& request, const SinkSettings& settings,
                                           std::string* whyNot) {

@@ -103,10 +103,8 @@ int RunRender(const Args& args) {
   }
   progress.Finish();
 
-  for (auto& sink : sinks) {
-    if (!sink->Commit(&why)) return Fail(kExitFailed, why);
-    std::fprintf(stderr, "wrote %s\n", sink->Path().c_str());
-  }
+  if (!CommitAll(sinks, &why)) return Fail(kExitFailed, why);
+  for (const auto& sink : sinks) std::fprintf(stderr, "wrote %s\n", sink->Path().c_str());
   return kExitOk;
 }
 

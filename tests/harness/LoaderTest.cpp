@@ -46,7 +46,7 @@ TEST_F(FakeHostTest, DescribesEveryParameterWithTheInstanceDisplayNames) {
   auto instance = PluginInstance::Create(*plugin, 32, 18);
   ASSERT_TRUE(instance);
   const ParameterTable& table = instance->Parameters();
-  ASSERT_EQ(table.Size(), 6u);
+  ASSERT_EQ(table.Size(), 8u);
 
   const ParamInfo* gain = table.Find("Gain");
   ASSERT_TRUE(gain);

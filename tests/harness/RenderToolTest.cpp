@@ -1,11 +1,17 @@
 // The render tool, run as a user runs it, with the stand-in plug-in: every
-// output kind is complete and correct, and every kind of bad request ends
-// with a message, a non-zero exit and no output that looks finished.
+// output kind is complete and correct, the clock and background reach the
+// outputs, and every kind of bad request or failure during a run ends with a
+// message, a non-zero exit and the folder as it was before.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "Fixtures.h"
 #include "HostOs.h"
@@ -29,6 +35,45 @@ ToolRun RunTool(std::vector<std::string> args) {
   std::string why;
   EXPECT_TRUE(RunAndCapture(args, &run.output, &run.code, &why, true)) << why;
   return run;
+}
+
+// Frames in a video file as ffprobe counts them by decoding; -1 when it cannot.
+int VideoFrames(const std::string& path) {
+  std::string out, why;
+  int code = -1;
+  if (!RunAndCapture({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                      "stream=nb_read_frames", "-of", "csv=p=0", "file:" + path},
+                     &out, &code, &why) ||
+      code != 0)
+    return -1;
+  return std::atoi(out.c_str());
+}
+
+// The first frame of a video, decoded at its own size.
+Image FirstVideoFrame(const std::string& path, int width, int height) {
+  std::string why;
+  auto reader = VideoReader::Open(path, width, height, 10, &why);
+  Image frame;
+  EXPECT_TRUE(reader && reader->Next(&frame)) << path << ": " << why;
+  return frame;
+}
+
+// Every file under a folder with its content, so a run can be shown to have
+// left the folder exactly as it found it.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(e.path(), root).generic_string();
+    if (e.is_directory()) {
+      files[name + "/"] = "";
+      continue;
+    }
+    std::ifstream in(e.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    files[name] = bytes.str();
+  }
+  return files;
 }
 
 class RenderToolTest : public ::testing::Test {
@@ -74,6 +119,7 @@ TEST_F(RenderToolTest, WritesEveryOutputKindCompletely) {
     ASSERT_TRUE(ProbeVideo(In(video), &info, &why)) << video << ": " << why;
     EXPECT_EQ(info.width, 64);
     EXPECT_EQ(info.height, 36);
+    EXPECT_EQ(VideoFrames(In(video)), 10) << video;
   }
   int frames = 0;
   for (const auto& e : fs::directory_iterator(dir / "frames")) frames += e.path().extension() == ".png";
@@ -100,22 +146,39 @@ TEST_F(RenderToolTest, PicturesAndVideosAreUsableInputs) {
   ASSERT_TRUE(ReadImageFile(In("out.png"), &out, &why)) << why;
   EXPECT_LE(MaxDifference(Premultiplied(out), picture), 2 / 255.0);
 
-  // A short video, made with the harness's own encoder, then rendered at
-  // another size and for longer than it lasts (it loops).
+  // A short video of five distinct frames (a dark-to-light ramp, brighter
+  // each frame), rendered at another size and for longer than it lasts: the
+  // sixth frame is the first again.
+  auto level = [](int frame, int x, int width) { return 255 * x / (2 * (width - 1)) + 25 * frame; };
   {
     auto writer = VideoWriter::Open(In("ramp.mp4"), VideoFormat::kMp4, 64, 32, 10, &why);
     ASSERT_TRUE(writer) << why;
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(writer->Write(LumaRamp(64, 32)));
+    for (int i = 0; i < 5; ++i) {
+      Image frame = SolidColor(64, 32, 0, 0, 0, 1);
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+          for (int c = 0; c < 3; ++c) frame.At(x, y)[c] = static_cast<std::uint8_t>(level(i, x, 64));
+      ASSERT_TRUE(writer->Write(frame));
+    }
     ASSERT_TRUE(writer->Finish(&why)) << why;
   }
   run = RunTool({"render", "--plugin", QS_FAKE_PLUGIN_PATH, "--input", In("ramp.mp4"), "--size", "32x16", "--fps",
-                 "10", "--duration", "1", "--out", In("video.png")});
+                 "10", "--duration", "0.7", "--out", In("frames") + "/"});
   ASSERT_EQ(run.code, 0) << run.output;
-  ASSERT_TRUE(ReadImageFile(In("video.png"), &out, &why)) << why;
-  EXPECT_EQ(out.width, 32);
-  EXPECT_EQ(Coverage(out, 0.99), 1.0);  // opaque video
-  EXPECT_LT(out.At(1, 8)[0], 40);       // still a dark-to-light ramp
-  EXPECT_GT(out.At(30, 8)[0], 215);
+  for (int i = 0; i < 7; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frames/frame_%05d.png", i);
+    ASSERT_TRUE(ReadImageFile(In(name), &out, &why)) << why;
+    ASSERT_EQ(out.width, 32);
+    EXPECT_EQ(Coverage(out, 0.99), 1.0) << name;  // opaque video
+    // Video frame i % 5; the mean of its ramp is its middle value. A
+    // four-level tolerance covers the encoder; neighbouring frames are 25
+    // levels apart.
+    const int frame = i % 5;
+    EXPECT_NEAR(Mean(out).r * 255, level(frame, 32, 64), 4) << name;
+    EXPECT_LT(out.At(1, 8)[0], level(frame, 8, 64)) << name;  // still dark to light
+    EXPECT_GT(out.At(30, 8)[0], level(frame, 56, 64)) << name;
+  }
 }
 
 TEST_F(RenderToolTest, BadRequestsFailCleanlyWithoutOutput) {
@@ -182,4 +245,149 @@ TEST_F(RenderToolTest, SoakRunsEveryPhaseAndRefusesBadCounts) {
         {"soak", "--cycles"}, {"soak", "--frames", "3"}})
     EXPECT_EQ(RunTool(bad).code, 2) << bad[1];
   EXPECT_EQ(RunTool({"soak", "--plugin", "no-such-plugin"}).code, 1);
+
+// Failures that come only after frames were rendered: the plug-in failing a
+// frame, a video damaged part-way, an encoder that cannot write, and an
+// output that cannot be moved into place. Outputs from an earlier run are
+// there beforehand; afterwards the folder is exactly as it was: no new
+// output, no hidden staged file, the earlier outputs untouched.
+TEST_F(RenderToolTest, FailuresDuringARunLeaveTheFolderAsItWas) {
+  std::string why;
+  // Twenty frames of the moving performer; cut short, the last third is lost.
+  const std::string damaged = dir.string() + "_walk.mp4";
+  {
+    auto writer = VideoWriter::Open(damaged, VideoFormat::kMp4, 64, 36, 10, &why);
+    ASSERT_TRUE(writer) << why;
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(writer->Write(Over(Performer(64, 36, i / 10.0), LumaRamp(64, 36))));
+    ASSERT_TRUE(writer->Finish(&why)) << why;
+    fs::resize_file(damaged, fs::file_size(damaged) * 2 / 3);
+  }
+  const std::string fake = QS_FAKE_PLUGIN_PATH;
+  const std::vector<std::string> outputs = {In("still.png"), In("frames") + "/", In("clip.gif"), In("clip.mp4")};
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* inTheWay;  // where an output or its staged file goes: a file for the frames, else a folder
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the plug-in fails frame 5", {"--set", "Fail_Frame=5"}, nullptr, "the plug-in failed to render frame 4"},
+      {"a damaged video", {"--input", In("walk.mp4")}, nullptr, "cannot decode"},
+      {"the encoder cannot write", {}, ".clip.mp4.partial", "ffmpeg"},
+      {"the second output cannot be moved into place", {}, "frames", "it is not a folder"},
+      {"the last output cannot be moved into place", {}, "sheet.png", "a folder of that name is in the way"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_TRUE(WritePng(In("still.png"), SolidColor(8, 8, 1, 0, 0, 1), &why)) << why;
+    if (c.inTheWay && std::string(c.inTheWay) == "frames") {
+      std::ofstream(In("frames")) << "a file in the way";
+    } else {
+      fs::create_directories(dir / "frames");
+      std::ofstream(In("frames/frame_00000.png")) << "an earlier frame";
+      std::ofstream(In("frames/notes.txt")) << "not ours";
+      if (c.inTheWay) {
+        fs::create_directories(dir / c.inTheWay);
+        std::ofstream(In(std::string(c.inTheWay) + "/inside.txt")) << "in the way";
+      }
+    }
+    if (c.args.size() == 2 && c.args[0] == "--input") fs::copy_file(damaged, In("walk.mp4"));
+    auto before = Tree(dir);
+
+    std::vector<std::string> args = {"render", "--plugin", fake, "--size", "64x36", "--fps", "10", "--duration", "1.5"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    for (const std::string& out : outputs) args.insert(args.end(), {"--out", out});
+    args.insert(args.end(), {"--contact-sheet", In("sheet.png")});
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("frame 2/15"), std::string::npos) << "failed only after frames were made\n"
+                                                                 << run.output;
+    // A hidden staged name belongs to the tool, which clears it.
+    if (c.inTheWay && c.inTheWay[0] == '.') {
+      before.erase(std::string(c.inTheWay) + "/");
+      before.erase(std::string(c.inTheWay) + "/inside.txt");
+    }
+    const auto after = Tree(dir);
+    for (const auto& [name, content] : after) EXPECT_TRUE(before.count(name)) << "left behind: " << name;
+    for (const auto& [name, content] : before) {
+      ASSERT_TRUE(after.count(name)) << "lost: " << name;
+      EXPECT_TRUE(after.at(name) == content) << "changed: " << name;
+    }
+  }
+  fs::remove(damaged);
+}
+
+// The host clock the tool sends, read back from the stand-in's picture: red
+// is bpm / 1000, green the bar phase (four beats to a bar), blue the
+// fraction of the second.
+TEST_F(RenderToolTest, TempoAndTimeReachThePlugin) {
+  struct Case {
+    std::vector<std::string> tempo;
+    double bpm;
+  };
+  for (const Case& c : {Case{{}, 120.0}, Case{{"--bpm", "150"}, 150.0}}) {
+    std::vector<std::string> args = {"render", "--plugin", QS_FAKE_PLUGIN_PATH, "--size", "16x8", "--fps", "10",
+                                     "--duration", "1.2", "--set", "Show_Beat=1", "--out", In("frames") + "/"};
+    args.insert(args.end(), c.tempo.begin(), c.tempo.end());
+    const ToolRun run = RunTool(args);
+    ASSERT_EQ(run.code, 0) << run.output;
+    for (int i = 0; i < 12; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frames/frame_%05d.png", i);
+      Image frame;
+      std::string why;
+      ASSERT_TRUE(ReadImageFile(In(name), &frame, &why)) << why;
+      const double t = i / 10.0, beats = t * c.bpm / 60.0;
+      const std::uint8_t* p = frame.At(8, 4);
+      EXPECT_NEAR(p[0], c.bpm / 1000.0 * 255, 1) << name;
+      EXPECT_NEAR(p[1], std::fmod(beats, 4.0) / 4.0 * 255, 1) << name << " at " << c.bpm << " bpm";
+      EXPECT_NEAR(p[2], std::fmod(t, 1.0) * 255, 1) << name;
+    }
+    fs::remove_all(dir / "frames");
+  }
+}
+
+// GIF, MP4 and the contact sheet are opaque: a transparent result shows the
+// background asked for, the checkerboard of two greys by default.
+TEST_F(RenderToolTest, BackgroundShowsWhereTheResultIsTransparent) {
+  struct Case {
+    const char* background;  // null: the default
+    int r, g, b;             // -1: the checkerboard
+  };
+  const Case cases[] = {{"ff8000", 255, 128, 0}, {"white", 255, 255, 255}, {"black", 0, 0, 0}, {nullptr, -1, -1, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.background ? c.background : "default");
+    std::vector<std::string> args = {"render", "--plugin", QS_FAKE_PLUGIN_PATH, "--size", "48x24", "--fps", "10",
+                                     "--duration", "0.2", "--set", "Gain=0", "--out", In("clip.gif"), "--out",
+                                     In("clip.mp4")};
+    if (c.background) args.insert(args.end(), {"--background", c.background});
+    const ToolRun run = RunTool(args);
+    ASSERT_EQ(run.code, 0) << run.output;
+    for (const char* video : {"clip.gif", "clip.mp4"}) {
+      const Image frame = FirstVideoFrame(In(video), 48, 24);
+      ASSERT_EQ(frame.width, 48) << video;
+      if (c.r >= 0) {
+        // The GIF palette and the MP4's 4:2:0 colour keep a flat colour
+        // within a few levels.
+        const Rgba m = Mean(frame);
+        EXPECT_NEAR(m.r * 255, c.r, 6) << video;
+        EXPECT_NEAR(m.g * 255, c.g, 6) << video;
+        EXPECT_NEAR(m.b * 255, c.b, 6) << video;
+      } else {
+        // Cells of grey 92 and 64, at least four pixels wide.
+        int light = 0, dark = 0;
+        for (int y = 0; y < 24; ++y)
+          for (int x = 0; x < 48; ++x) {
+            const int v = frame.At(x, y)[1];
+            light += std::abs(v - 92) <= 6;
+            dark += std::abs(v - 64) <= 6;
+          }
+        EXPECT_GT(light, 48 * 24 / 3) << video;
+        EXPECT_GT(dark, 48 * 24 / 3) << video;
+      }
+    }
+  }
 }
