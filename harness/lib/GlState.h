@@ -2,8 +2,8 @@
 // The GL state a plug-in frame must leave as it found it, captured before
 // and after a call and compared with explicit allowances for what the
 // plug-in's frame is known to change (it ends with texture unit 1 active,
-// unbinds what it bound, stops using its program, and may set the clear
-// colour).
+// unbinds the units it bound and no other, stops using its program, and may
+// set the clear colour).
 
 #include <array>
 #include <string>
@@ -32,9 +32,13 @@ struct GlStateSnapshot {
   static GlStateSnapshot Capture();
 };
 
+// The texture units the plug-in's passes bind, each of which a frame leaves
+// unbound: the framework's unit table and the debris passes' own.
+std::vector<int> PluginTextureUnits();
+
 struct StateExpectations {
-  std::vector<int> activeUnitMayBecome;   // units the active unit may end on
-  bool texturesMayBecomeUnbound = false;  // a unit's binding may become 0
+  std::vector<int> activeUnitMayBecome;    // units the active unit may end on
+  std::vector<int> unitsMayBecomeUnbound;  // units whose binding may become 0
   bool programMayBecomeZero = false;
   bool vertexArrayMayBecomeZero = false;
   bool arrayBufferMayBecomeZero = false;
@@ -46,7 +50,7 @@ struct StateExpectations {
   static StateExpectations PluginFrame() {
     StateExpectations e;
     e.activeUnitMayBecome = {1};
-    e.texturesMayBecomeUnbound = true;
+    e.unitsMayBecomeUnbound = PluginTextureUnits();
     e.programMayBecomeZero = true;
     e.vertexArrayMayBecomeZero = true;
     e.arrayBufferMayBecomeZero = true;

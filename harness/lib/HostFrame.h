@@ -78,13 +78,18 @@ class HostFramebuffer {
 Image ReadTextureRgba8(unsigned texture, int width, int height);
 FloatImage ReadTextureFloat(unsigned texture, int width, int height);
 
+// An invalid premultiplied colour (colour above alpha) that test hosts clear
+// their framebuffer to, so a pixel a frame leaves unwritten fails the
+// validity check instead of passing as transparent black.
+constexpr std::array<float, 4> kUnwrittenSentinel{1.0f, 0.0f, 1.0f, 0.5f};
+
 struct FrameHostOptions {
   int width = 64, height = 36;                 // picture and viewport size
   int hardwareWidth = 0, hardwareHeight = 0;   // 0: next power of two
   std::array<std::uint8_t, 4> inputPadding{0, 0, 0, 0};
   // The host clears its framebuffer to this before each frame, so a pass
   // that leaves pixels unwritten shows up.
-  std::array<float, 4> clearColor{0, 0, 0, 0};
+  std::array<float, 4> clearColor = kUnwrittenSentinel;
   // Leave host objects bound around each frame (a vertex array, textures on
   // every unit), as a busy host would, so leaks and wrong restores show.
   bool busyHostState = false;

@@ -85,6 +85,19 @@ Rgba Mean(const Image& image, Rect region) {
   return {sum[0] / n, sum[1] / n, sum[2] / n, sum[3] / n};
 }
 
+double MeanAlphaWhere(const Image& image, const Image& mask, bool opaque) {
+  if (image.width != mask.width || image.height != mask.height) return 0.0;
+  const std::uint8_t wanted = opaque ? 255 : 0;
+  double sum = 0.0;
+  int n = 0;
+  for (std::size_t i = 3; i < mask.rgba.size(); i += 4) {
+    if (mask.rgba[i] != wanted) continue;
+    sum += image.rgba[i];
+    ++n;
+  }
+  return n ? sum / (255.0 * n) : 0.0;
+}
+
 double MaxDifference(const Image& a, const Image& b) {
   if (a.width != b.width || a.height != b.height) return 1.0;
   int worst = 0;

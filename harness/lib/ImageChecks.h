@@ -21,6 +21,10 @@ struct Rect {
 double Coverage(const Image& image, double alphaAbove = 0.5, Rect region = {});
 // Mean of each channel over the region, 0..1.
 Rgba Mean(const Image& image, Rect region = {});
+// Mean alpha (0..1) of `image` over the pixels where `mask` is fully opaque
+// (alpha 255), or with `opaque` false fully transparent (alpha 0): where a
+// subject is and where it is not. 0 when there is no such pixel.
+double MeanAlphaWhere(const Image& image, const Image& mask, bool opaque);
 // Largest and mean absolute channel difference, 0..1; pictures of different
 // sizes differ by 1.
 double MaxDifference(const Image& a, const Image& b);

@@ -59,7 +59,7 @@ TEST_F(BenchGpuTest, ReferenceCopiesTheVisiblePictureAndTidiesUp) {
   const GlStateSnapshot after = GlStateSnapshot::Capture();
 
   StateExpectations allowed;
-  allowed.texturesMayBecomeUnbound = true;  // what it bound on unit 0
+  allowed.unitsMayBecomeUnbound = {0};  // what it bound
   EXPECT_EQ(DescribeStateChanges(before, after, allowed), "");
   EXPECT_EQ(after.textures2D[3], static_cast<int>(otherTexture)) << "other units untouched";
   EXPECT_EQ(MaxDifference(output->Read(), picture), 0.0);
@@ -67,19 +67,24 @@ TEST_F(BenchGpuTest, ReferenceCopiesTheVisiblePictureAndTidiesUp) {
 }
 
 // The plug-in's own pass timing, driven as its frame pipeline drives it,
-// prints a line the benchmark reads with every stage in place.
+// prints a line the benchmark reads with every stage in its column: only
+// "main" has work here (a large clear, again and again), so only its
+// column may show more than the cost of an empty query.
 TEST_F(BenchGpuTest, ThePluginsPassTimingLinesParse) {
   diagnostics::testing::ResetProcessState();
   diagnostics::testing::SetPassTimesOn(true);
-  auto output = HostFramebuffer::Create(32, 18);
+  auto output = HostFramebuffer::Create(1024, 1024);
   ASSERT_TRUE(output);
   output->Bind();
+  constexpr int kMain = 5;
   ::testing::internal::CaptureStderr();
   for (int frame = 0; frame < 2 * bench::kPassWindow; ++frame) {
     for (int k = 0; k < bench::kPassStages; ++k) {
       diagnostics::PassTimerBegin(k);
-      glClearColor(0, 0, 0, 0);
-      glClear(GL_COLOR_BUFFER_BIT);
+      for (int i = 0; k == kMain && i < 8; ++i) {
+        glClearColor(i / 8.0f, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+      }
     }
     diagnostics::PassTimesFrameEnd();
   }
@@ -94,7 +99,11 @@ TEST_F(BenchGpuTest, ThePluginsPassTimingLinesParse) {
   while (std::getline(lines, line)) {
     const auto times = bench::ParsePassTimesLine(line);
     ASSERT_TRUE(times) << line;
-    for (double ms : *times) EXPECT_GE(ms, 0.0);
+    EXPECT_GT((*times)[kMain], 0.0) << line;
+    for (int k = 0; k < bench::kPassStages; ++k) {
+      if (k == kMain) continue;
+      EXPECT_LT((*times)[k], 0.25 * (*times)[kMain]) << bench::kPassStageLabels[k] << ": " << line;
+    }
     ++parsed;
   }
   EXPECT_EQ(parsed, 2) << "one line per " << bench::kPassWindow << " frames:\n" << printed;

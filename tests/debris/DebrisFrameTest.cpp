@@ -87,7 +87,8 @@ class DebrisFrame : public ::testing::Test {
     const harness::PerformerMotion motion =
         still ? harness::PerformerMotion::Still() : harness::PerformerMotion();
     EXPECT_TRUE(input->Upload(harness::Performer(kW, kH, t, motion)));
-    output->Clear(0, 0, 0, 0);
+    const auto& c = harness::kUnwrittenSentinel;
+    output->Clear(c[0], c[1], c[2], c[3]);
     output->Bind();
     fx.SetHostTime(t);
     FFGLTextureStruct record = input->Record();
@@ -175,6 +176,9 @@ TEST_F(DebrisFrame, EveryMaterialGivesValidFramesWithTheHostStateKept) {
       ASSERT_EQ(Pipeline(fx).LastFrame().output, passes::FrameOutput::kDebris);
       ASSERT_EQ(harness::PremultipliedProblems(out), "") << "material option " << option;
       ASSERT_EQ(StateChanges(), "") << "material option " << option;
+      // The figure is still there under the pieces.
+      const harness::Image input = harness::Performer(kW, kH, t);
+      EXPECT_GT(harness::MeanAlphaWhere(out, input, true), 0.5) << "material option " << option;
     }
   }
 }

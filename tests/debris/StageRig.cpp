@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "HostFrame.h"
+
 namespace debris_test {
 
 std::unique_ptr<StageRig> StageRig::Create(std::string* why, int hostW, int hostH,
@@ -45,6 +47,10 @@ bool StageRig::Frame() {
   if (!stage_->BeginFrame(params, autoMaterial, renderW, renderH, HostW(), HostH()))
     return false;
   FillSource();
+  // A pixel the stage leaves unwritten keeps an invalid colour and fails
+  // the validity checks.
+  const auto& c = harness::kUnwrittenSentinel;
+  testkit::Clear(host_, {c[0], c[1], c[2], c[3]});
   glBindFramebuffer(GL_FRAMEBUFFER, host_.FramebufferName());
   stage_->Run(Inputs(), Quad());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

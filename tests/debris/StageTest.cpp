@@ -262,18 +262,30 @@ TEST_F(DebrisStageTest, WhereNoPieceReachesTheOutputIsThePicture) {
     }
 }
 
+// Quadrants of four colours (u right, v up), so a flipped or mirrored
+// scale shows.
+Texel Quadrants(float u, float v) {
+  if (v >= 0.5f) return u < 0.5f ? Texel{0.8f, 0.1f, 0.1f, 1.0f} : Texel{0.1f, 0.8f, 0.1f, 1.0f};
+  return u < 0.5f ? Texel{0.1f, 0.1f, 0.8f, 1.0f} : Texel{0.8f, 0.8f, 0.8f, 1.0f};
+}
+
 TEST_F(DebrisStageTest, TheDrawScalesASmallerRenderUpToTheViewport) {
-  rig->SetSource(Opaque);
+  rig->SetSource(Quadrants);
   rig->renderW = 32;
   rig->renderH = 18;
   ASSERT_TRUE(rig->Frame());
   EXPECT_EQ(rig->Stage().SourceTarget()->Width(), 32u);
   std::vector<Texel> out = rig->Output();
   ASSERT_EQ(out.size(), 64u * 36u);
-  for (const Texel& p : out) {
-    ASSERT_NEAR(p.z, 0.6f, 1.0f / 255 + 1e-4f);
-    ASSERT_NEAR(p.w, 1.0f, 1e-4f);
-  }
+  for (int y = 0; y < 36; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const float u = (x + 0.5f) / 64, v = (y + 0.5f) / 36;
+      // Linear filtering blends the quadrants within a source texel of
+      // their border.
+      if (std::fabs(u - 0.5f) < 2.0f / 32 || std::fabs(v - 0.5f) < 2.0f / 18) continue;
+      const Texel want = Quadrants(u, v), got = out[static_cast<std::size_t>(y) * 64 + x];
+      for (int c = 0; c < 4; ++c) ASSERT_NEAR(got[c], want[c], 1.0f / 255 + 1e-4f) << x << "," << y;
+    }
 }
 
 TEST_F(DebrisStageTest, NewbornPiecesCarryTheirFragmentFromTheBirthFrame) {
@@ -328,6 +340,8 @@ TEST_F(DebrisStageTest, EveryMaterialGivesAValidPremultipliedFrame) {
   int alive = 0;
   for (const Piece& p : rig->ReadState()) alive += p.life() > 0.0f ? 1 : 0;
   EXPECT_GT(alive, 0) << "the frames had pieces in them";
+  // Pieces drawn in front of the opaque disc may tint it, never thin it.
+  EXPECT_GT(rig->OutputAt(0.5f, 0.5f).w, 0.999f) << "the subject is still there";
 }
 
 TEST_F(DebrisStageTest, HostileParameterValuesStillGiveValidFrames) {

@@ -15,8 +15,10 @@ TEST(GlStateSnapshot, CapturesTheStateAndAllowsOnlyWhatIsExpected) {
   GLuint tex[2], vao = 0;
   glGenTextures(2, tex);
   glGenVertexArrays(1, &vao);
-  glActiveTexture(GL_TEXTURE5);
-  glBindTexture(GL_TEXTURE_2D, tex[0]);
+  for (GLenum unit : {GL_TEXTURE5, GL_TEXTURE13}) {
+    glActiveTexture(unit);
+    glBindTexture(GL_TEXTURE_2D, tex[0]);
+  }
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao);
   glViewport(1, 2, 30, 40);
@@ -46,6 +48,14 @@ TEST(GlStateSnapshot, CapturesTheStateAndAllowsOnlyWhatIsExpected) {
          glActiveTexture(GL_TEXTURE0);
        },
        "2D texture on unit 5", true},
+      // The plug-in never binds unit 13, so it has no business clearing it.
+      {"unbind unit 13",
+       [](GLuint) {
+         glActiveTexture(GL_TEXTURE13);
+         glBindTexture(GL_TEXTURE_2D, 0);
+         glActiveTexture(GL_TEXTURE0);
+       },
+       "2D texture on unit 13", false},
       {"rebind unit 5",
        [](GLuint other) {
          glActiveTexture(GL_TEXTURE5);
@@ -73,8 +83,10 @@ TEST(GlStateSnapshot, CapturesTheStateAndAllowsOnlyWhatIsExpected) {
               c.allowedForPluginFrame)
         << c.what;
     // Put everything back for the next case.
-    glActiveTexture(GL_TEXTURE5);
-    glBindTexture(GL_TEXTURE_2D, tex[0]);
+    for (GLenum unit : {GL_TEXTURE5, GL_TEXTURE13}) {
+      glActiveTexture(unit);
+      glBindTexture(GL_TEXTURE_2D, tex[0]);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao);
     glDisable(GL_SCISSOR_TEST);

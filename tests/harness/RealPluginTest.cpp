@@ -54,12 +54,13 @@ class RealPluginTest : public ::testing::Test {
 
   // Renders frames [first, first + count) of the performer at 30 frames per
   // second and checks each one; returns the last output.
-  Image RenderChecked(FrameHost& host, int first, int count, const char* label) {
+  Image RenderChecked(FrameHost& host, int first, int count, const char* label,
+                      const PerformerMotion& motion = PerformerMotion()) {
     Image out;
     const int w = host.Options().width, h = host.Options().height;
     for (int i = first; i < first + count; ++i) {
       const double t = i / 30.0;
-      EXPECT_TRUE(host.SetInput(Performer(w, h, t)));
+      EXPECT_TRUE(host.SetInput(Performer(w, h, t, motion)));
       EXPECT_EQ(host.Render(t, 120.0f, static_cast<float>(std::fmod(t * 0.5, 1.0))), kFFSuccess)
           << label << " frame " << i;
       EXPECT_EQ(context->TakeErrors(), std::vector<std::string>()) << label << " frame " << i;
@@ -108,7 +109,11 @@ TEST_F(RealPluginTest, RendersCleanFramesAndLeavesTheHostStateAlone) {
     auto host = MakeHost(80, 45, busy);  // the picture fills 80x45 of a 128x64 texture
     ASSERT_TRUE(host);
     const Image last = RenderChecked(*host, 0, 4, busy ? "busy host" : "quiet host");
-    EXPECT_GT(Coverage(last, 0.5), 0.01);
+    // A tenth of a second into the loop the figure stands where it is,
+    // eroding only at its downwind edge, and nothing is drawn away from it.
+    const Image input = Performer(80, 45, 3 / 30.0);
+    EXPECT_GT(MeanAlphaWhere(last, input, true), 0.7);
+    EXPECT_LT(MeanAlphaWhere(last, input, false), 0.02);
   }
 }
 
@@ -117,15 +122,16 @@ TEST_F(RealPluginTest, ManualProgressRunsFromWholeToGone) {
   ASSERT_TRUE(host);
   ASSERT_TRUE(host->Instance().Set("Mode", "Manual"));
   ASSERT_TRUE(host->Instance().Set("Progress", 0.0f));
-  const Image whole = RenderChecked(*host, 0, 3, "progress 0");
-  // Untouched: the picture comes back where it was, the padding never shows.
-  const Image input = Performer(64, 36, 2 / 30.0);
-  EXPECT_LT(MeanDifference(whole, input), 0.02);
-  EXPECT_NEAR(Coverage(whole, 0.5), Coverage(input, 0.5), 0.02);
-  EXPECT_LT(Mean(whole).b - Mean(whole).r, 0.05);  // no magenta padding
+  // A figure standing still: nothing moves it, so at progress 0 the
+  // picture comes back untouched, to the rounding of the 8-bit passes it
+  // goes through, and the magenta padding never shows.
+  const PerformerMotion still = PerformerMotion::Still();
+  const Image whole = RenderChecked(*host, 0, 3, "progress 0", still);
+  const Image input = Performer(64, 36, 0.0, still);
+  EXPECT_LE(MaxDifference(whole, input), 2 / 255.0);
 
   ASSERT_TRUE(host->Instance().Set("Progress", 1.0f));
-  const Image gone = RenderChecked(*host, 3, 3, "progress 1");
+  const Image gone = RenderChecked(*host, 3, 3, "progress 1", still);
   EXPECT_LT(Coverage(gone, 0.5), 0.5 * Coverage(input, 0.5));
 }
 

@@ -11,10 +11,14 @@ using passes::Size;
 
 class PipelineFields : public prig::PipelineRig {
  protected:
-  // Renders n frames at the given rate, returning the last status.
+  // Renders n frames at the given rate, each leaving the host's GL state as
+  // it found it, returning the last status.
   FFResult Run(prig::TestEffect& fx, int n, double fps = 60.0) {
     FFResult r = kFFFail;
-    for (int i = 0; i < n; ++i) r = Frame(fx, time_ += 1.0 / fps);
+    for (int i = 0; i < n; ++i) {
+      r = Frame(fx, time_ += 1.0 / fps);
+      EXPECT_EQ(StateChanges(), "") << "frame " << i;
+    }
     return r;
   }
   // The centre texel of a field-sized target (bottom-origin rows).

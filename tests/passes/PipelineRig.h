@@ -106,7 +106,7 @@ class PipelineRig : public ::testing::Test {
   std::vector<std::unique_ptr<TestEffect>> effects_;
   std::unique_ptr<harness::InputTexture> input_;
   std::unique_ptr<harness::HostFramebuffer> output_;
-  std::array<float, 4> clearColor_{0.25f, 0.0f, 0.5f, 1.0f};
+  std::array<float, 4> clearColor_ = harness::kUnwrittenSentinel;
   bool inputMissing_ = false;  // send a frame record without input texture
   harness::GlStateSnapshot before_, after_;
 };

@@ -163,7 +163,8 @@ TEST_F(SandLook, AutoLoopRestartsEveryLoopTime) {
 
 // Whatever a host sends, a frame completes with valid premultiplied colour.
 TEST_F(SandLook, HostileValuesStillGiveValidFrames) {
-  Input(harness::Performer(kWidth, kHeight, 0.0, harness::PerformerMotion::Still()));
+  const Image picture = harness::Performer(kWidth, kHeight, 0.0, harness::PerformerMotion::Still());
+  Input(picture);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   struct Case {
@@ -186,6 +187,9 @@ TEST_F(SandLook, HostileValuesStillGiveValidFrames) {
     Frame(t += 0.3);  // checks status, GL errors and premultiplied validity
     Set(c.name, c.restore);
   }
+  // Nothing of them lingers: at manual progress 0 the picture passes untouched.
+  Set({{"Mode", kManual}, {"Progress", 0.0f}});
+  EXPECT_LE(harness::MaxDifference(Settled(t + 1.0), picture), 2 * kStep);
 }
 
 }  // namespace

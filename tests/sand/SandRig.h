@@ -77,6 +77,7 @@ class SandHost : public ::testing::Test {
     harness::FrameHostOptions options;
     options.width = kWidth;
     options.height = kHeight;
+    options.busyHostState = true;  // bindings the frame must not disturb
     host_ = harness::FrameHost::Create(*plugin_, options, &why);
     ASSERT_TRUE(host_) << why;
     Set("Inertia", 0.0f);
@@ -101,10 +102,12 @@ class SandHost : public ::testing::Test {
   void Input(const harness::Image& picture) { ASSERT_TRUE(host_->SetInput(picture)); }
 
   // One frame at the given host time; checks it succeeded, left no GL error
-  // and produced valid premultiplied colour.
+  // and the host's GL state as it found it, and produced valid premultiplied
+  // colour (every pixel written: the host clears to an invalid colour).
   harness::Image Frame(double hostTime) {
     EXPECT_EQ(host_->Render(hostTime), kFFSuccess);
     EXPECT_TRUE(context_->TakeErrors().empty());
+    EXPECT_EQ(host_->StateChanges(), "");
     harness::Image out = host_->ReadOutput();
     EXPECT_EQ(harness::PremultipliedProblems(out, 1), "");
     return out;

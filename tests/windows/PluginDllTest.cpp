@@ -55,8 +55,7 @@ class WindowsDllFrames : public ::testing::Test {
     FrameHostOptions options;
     options.width = kWidth;
     options.height = kHeight;
-    options.busyHostState = busy;
-    options.clearColor = {0.2f, 0.1f, 0.3f, 0.6f};  // unwritten pixels show
+    options.busyHostState = busy;  // the host clears to an invalid colour: unwritten pixels fail
     std::string why;
     auto host = FrameHost::Create(*plugin_, options, &why);
     if (!host) ADD_FAILURE() << why;
@@ -90,9 +89,13 @@ TEST_F(WindowsDllFrames, TwoInstancesShareOneContext) {
   // Releasing one leaves the shared programs and targets to the other.
   first.reset();
   EXPECT_TRUE(context_->TakeErrors().empty());
-  double alpha = 0;
-  for (int i = 3; i < 6; ++i) alpha = std::max(alpha, harness::Mean(Frame(*second, i / 30.0)).a);
-  EXPECT_GT(alpha, 0.01);
+  Image last;
+  for (int i = 3; i < 6; ++i) last = Frame(*second, i / 30.0);
+  // A sixth of a second into the loop the figure stands where it is,
+  // eroding only at its downwind edge, and nothing is drawn away from it.
+  const Image input = harness::Performer(kWidth, kHeight, 5 / 30.0);
+  EXPECT_GT(harness::MeanAlphaWhere(last, input, true), 0.7);
+  EXPECT_LT(harness::MeanAlphaWhere(last, input, false), 0.02);
   second.reset();
   EXPECT_TRUE(context_->TakeErrors().empty());
 }
@@ -127,8 +130,9 @@ TEST_F(WindowsDllFrames, PerfOnMarkerInDocumentsWritesTheLog) {
 
   ASSERT_FALSE(log.empty()) << "no perf.log after " << frames << " frames";
   EXPECT_GE(GetTickCount64() - start, 4500u);  // one whole window first
+  // A working GPU timer gives a time of zero or more (-1.00 means none).
   const std::regex line(
-      R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  Qor Sand          \s*64x36    scale 100%  \s*[0-9.]+ fps  gpu \s*-?[0-9.]+ ms \(max \s*[0-9.]+\)  cpu \s*[0-9.]+ ms \(max \s*[0-9.]+\)\n)");
+      R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  Qor Sand          \s*64x36    scale 100%  \s*[0-9.]+ fps  gpu \s*[0-9]+\.[0-9]{2} ms \(max \s*[0-9.]+\)  cpu \s*[0-9.]+ ms \(max \s*[0-9.]+\)\n)");
   EXPECT_TRUE(std::regex_match(log, line)) << log;
 }
 
