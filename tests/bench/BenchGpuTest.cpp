@@ -68,23 +68,24 @@ TEST_F(BenchGpuTest, ReferenceCopiesTheVisiblePictureAndTidiesUp) {
 
 // The plug-in's own pass timing, driven as its frame pipeline drives it,
 // prints a line the benchmark reads with every stage in its column: only
-// "main" has work here (a large clear, again and again), so only its
-// column may show more than the cost of an empty query.
+// "main" has work here (copies over a large picture), so it is the stage
+// that takes the most time.
 TEST_F(BenchGpuTest, ThePluginsPassTimingLinesParse) {
+  std::string why;
+  auto reference = PassThroughReference::Create(&why);
+  ASSERT_TRUE(reference) << why;
+  auto input = InputTexture::Create(1024, 1024);
+  auto output = HostFramebuffer::Create(1024, 1024);
+  ASSERT_TRUE(input && output);
   diagnostics::testing::ResetProcessState();
   diagnostics::testing::SetPassTimesOn(true);
-  auto output = HostFramebuffer::Create(1024, 1024);
-  ASSERT_TRUE(output);
   output->Bind();
   constexpr int kMain = 5;
   ::testing::internal::CaptureStderr();
   for (int frame = 0; frame < 2 * bench::kPassWindow; ++frame) {
     for (int k = 0; k < bench::kPassStages; ++k) {
       diagnostics::PassTimerBegin(k);
-      for (int i = 0; k == kMain && i < 8; ++i) {
-        glClearColor(i / 8.0f, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-      }
+      for (int i = 0; k == kMain && i < 4; ++i) reference->Draw(input->Record());
     }
     diagnostics::PassTimesFrameEnd();
   }
@@ -102,7 +103,7 @@ TEST_F(BenchGpuTest, ThePluginsPassTimingLinesParse) {
     EXPECT_GT((*times)[kMain], 0.0) << line;
     for (int k = 0; k < bench::kPassStages; ++k) {
       if (k == kMain) continue;
-      EXPECT_LT((*times)[k], 0.25 * (*times)[kMain]) << bench::kPassStageLabels[k] << ": " << line;
+      EXPECT_LT((*times)[k], (*times)[kMain]) << bench::kPassStageLabels[k] << ": " << line;
     }
     ++parsed;
   }

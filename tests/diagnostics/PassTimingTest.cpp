@@ -2,6 +2,7 @@
 // object at all while the diagnostics are off.
 
 #include <regex>
+#include <string>
 
 #include "DiagnosticsFixture.h"
 
@@ -32,7 +33,12 @@ TEST_F(DiagnosticsTest, PassTimesPrintEveryThirtiethFrame) {
       R"(passes ms: stab (\d+\.\d{3}) fields (\d+\.\d{3}) hist (\d+\.\d{3}) pre (\d+\.\d{3}) )"
       R"(state (\d+\.\d{3}) main (\d+\.\d{3}) blit (\d+\.\d{3}) debris (\d+\.\d{3}) )"
       R"(bin (\d+\.\d{3})\n)");
-  EXPECT_TRUE(std::regex_match(first, line)) << first;
+  std::smatch timed;
+  ASSERT_TRUE(std::regex_match(first, timed, line)) << first;
+  // Every slot cleared a target in every frame: the GPU took time for it.
+  double total = 0;
+  for (int k = 1; k <= diagnostics::kPassSlots; ++k) total += std::stod(timed[k].str());
+  EXPECT_GT(total, 0.0) << first;
 
   // Slots that never start read exactly zero: averages over 30 frames whether
   // or not the slot ran, and the totals restart after each line.

@@ -1,6 +1,8 @@
 // One frame as a whole: what runs, the GL state it leaves, the hooks, and
 // the output reaching the host framebuffer.
+#include "BenchStats.h"
 #include "PipelineRig.h"
+#include "diagnostics/Diagnostics.h"
 #include "passes/RenderTargetPool.h"
 
 namespace {
@@ -141,6 +143,35 @@ TEST_F(PipelineFrame, AFrameWithoutInputDrawsNothing) {
   EXPECT_EQ(StateChanges(), "");
   inputMissing_ = false;
   EXPECT_EQ(Frame(fx, 1.04), kFFSuccess);
+}
+
+// With pass timing on, whole frames time each stage where it runs: the main
+// pass over a 256 x 144 picture takes time; the stages with nothing to do
+// here (no history, pre or state pass, full scale, no debris) are empty
+// queries, which cost a small fraction of it.
+TEST_F(PipelineFrame, PassTimingMeasuresEachStageWhereItRuns) {
+  MakeHost(256, 144);
+  prig::EffectSetup setup;
+  setup.source = prig::kProbe;  // ten texture reads a pixel
+  auto& fx = AddEffect(setup);
+  diagnostics::testing::ResetProcessState();
+  diagnostics::testing::SetPassTimesOn(true);
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(Frame(fx, 1.0 + i / 60.0), kFFSuccess);
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  diagnostics::testing::SetPassTimesOn(false);
+  diagnostics::testing::ResetProcessState();
+
+  const auto times = harness::bench::ParsePassTimesLine(printed.substr(0, printed.find('\n')));
+  ASSERT_TRUE(times) << printed;
+  enum { kStab, kFields, kHist, kPre, kState, kMain, kBlit, kDebris };
+  const double main = (*times)[kMain];
+  EXPECT_GT(main, 0.0) << printed;
+  EXPECT_GT((*times)[kStab], 0.0) << printed;
+  EXPECT_GT((*times)[kFields], 0.0) << printed;
+  for (int idle : {kHist, kPre, kState, kBlit, kDebris})
+    EXPECT_LT((*times)[idle], 0.25 * main) << harness::bench::kPassStageLabels[idle] << "\n" << printed;
+  EXPECT_EQ(fx.Pipe().LastFrame().output, passes::FrameOutput::kHost);
 }
 
 }  // namespace

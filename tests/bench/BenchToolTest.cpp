@@ -1,0 +1,100 @@
+// qsharness bench run as a user runs it, on the real plug-in: a tiny run
+// prints its frame table (and the stage table when pass timing is on) with
+// figures in them, and a bad setting stops it with a message before any work.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BenchStats.h"
+#include "HostOs.h"
+
+namespace {
+
+struct ToolRun {
+  int code = -1;
+  std::string output;  // standard output and error together
+};
+
+ToolRun RunBench(std::vector<std::string> args) {
+  args.insert(args.begin(), {QS_HARNESS_TOOL, "bench", "--plugin", QS_PLUGIN_PATH});
+  ToolRun run;
+  std::string why;
+  EXPECT_TRUE(harness::RunAndCapture(args, &run.output, &run.code, &why, true)) << why;
+  return run;
+}
+
+// The numbers on the first line that starts with `head` after the line
+// holding `title`; empty when there is none.
+std::vector<double> Row(const std::string& output, const std::string& title, const std::string& head) {
+  std::istringstream lines(output.substr(std::min(output.size(), output.find(title))));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind(head, 0) != 0) continue;
+    std::istringstream words(line.substr(head.size()));
+    std::vector<double> numbers;
+    std::string word;
+    while (words >> word) {
+      if (!word.empty() && word.back() == 'x') word.pop_back();  // the ratios
+      try {
+        numbers.push_back(std::stod(word));
+      } catch (...) {
+        break;
+      }
+    }
+    return numbers;
+  }
+  return {};
+}
+
+TEST(BenchTool, ATinyRunPrintsItsTables) {
+  for (bool passTimes : {true, false}) {
+    SCOPED_TRACE(passTimes ? "with pass times" : "without pass times");
+    std::vector<std::string> args = {"--sizes", "64x36", "--warmup", "1", "--frames", "4"};
+    if (!passTimes) args.push_back("--no-pass-times");
+    const ToolRun run = RunBench(args);
+    ASSERT_EQ(run.code, 0) << run.output;
+
+    // size, frames, then mean, median and p95 of the plug-in and of the
+    // reference, then the two ratios. With pass timing the frames are raised
+    // to fill one 30-frame window.
+    const std::vector<double> frames = Row(run.output, "Frame time, ms", "64x36 ");
+    ASSERT_EQ(frames.size(), 9u) << run.output;
+    EXPECT_EQ(frames[0], passTimes ? 29.0 : 4.0);
+    for (double v : frames) EXPECT_GT(v, 0.0) << run.output;
+
+    const std::string stageTitle = "GPU time per stage";
+    EXPECT_EQ(run.output.find(stageTitle) != std::string::npos, passTimes) << run.output;
+    if (!passTimes) continue;
+    // The eight stages, their sum and the window count.
+    const std::vector<double> stages = Row(run.output, stageTitle, "64x36 ");
+    ASSERT_EQ(stages.size(), harness::bench::kPassStages + 2u) << run.output;
+    constexpr int kMain = 5;
+    EXPECT_GT(stages[kMain], 0.0) << run.output;
+    EXPECT_EQ(stages[harness::bench::kPassStages + 1], 1.0) << "one window";
+  }
+}
+
+TEST(BenchTool, ABadSettingStopsBeforeAnyWork) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--set", "Mixx=1"}, "no parameter \"Mixx\""},
+      {{"--set", "Mix=loud"}, "Mix=loud: not a number"},
+      {{"--set", "Mix"}, "Name=Value"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--sizes", "64x36"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ToolRun run = RunBench(args);
+    EXPECT_EQ(run.code, 2) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("bench 64x36"), std::string::npos) << "no case ran:\n" << run.output;
+  }
+}
+
+}  // namespace
