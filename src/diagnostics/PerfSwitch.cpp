@@ -11,6 +11,9 @@ constexpr double kClockStepLimit = 10.0;
 // Process-wide, shared by all instances without locking (GL thread only).
 bool g_enabled = false;
 std::string g_folder;
+// The marker's path is put together here, in storage kept from one scan to
+// the next, so a scan in the middle of a show allocates nothing.
+std::string g_marker;
 double g_nextScan = 0.0;
 }  // namespace
 
@@ -22,7 +25,8 @@ void RefreshPerfSwitch(double now) {
   const std::vector<std::string>& folders = DiagnosticFolders();
   // A marker names the folder, and wins over the environment's default.
   for (const std::string& folder : folders) {
-    if (platform::FileExists(folder + "perf_on")) {
+    g_marker.assign(folder).append("perf_on");
+    if (platform::FileExists(g_marker)) {
       g_enabled = true;
       g_folder = folder;
       return;

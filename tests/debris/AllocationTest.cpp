@@ -1,35 +1,37 @@
-// Once running, a debris frame allocates nothing on the heap. Every global
-// allocation of this test program is counted while the switch is on.
+// Once running, a debris frame allocates nothing on the heap: the stage on
+// its own, and the whole plug-in through its host interface with debris and
+// the performance log on. Every operator new and malloc of this test program
+// and the libraries it loads is counted while the switch is on.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-// The replacement pair below is matched; the compiler cannot tell once the
-// allocating side is inlined into library code.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <new>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "Fixtures.h"
+#include "GlContext.h"
+#include "HostFrame.h"
+#include "PluginLoader.h"
 #include "debris/StageRig.h"
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 namespace debris_test {
 namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DebrisAllocation, TheCounterSeesNewAndMalloc) {
+  void* (*volatile allocate)(std::size_t) = &std::malloc;
+  alloc::Start();
+  std::free(allocate(16));
+  ::operator delete(::operator new(16));
+  EXPECT_EQ(alloc::Stop(), 2);
+}
 
 TEST(DebrisAllocation, ARunningStageAllocatesNothingPerFrame) {
   std::string why;
@@ -44,16 +46,96 @@ TEST(DebrisAllocation, ARunningStageAllocatesNothingPerFrame) {
 
   const DebrisInputs in = rig->Inputs();
   glBindFramebuffer(GL_FRAMEBUFFER, rig->Host().FramebufferName());
-  gAllocations = 0;
-  gCounting = true;
+  alloc::Start();
   for (int f = 0; f < 3; ++f) {
     ASSERT_TRUE(rig->Stage().BeginFrame(rig->params, 8, 64, 36, 64, 36));
     rig->Stage().Run(in, rig->Quad());
   }
-  gCounting = false;
+  const long allocations = alloc::Stop();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_EQ(allocations, 0);
   EXPECT_TRUE(rig->Context().TakeErrors().empty());
+}
+
+void SetEnv(const char* name, const char* value) {
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+}
+
+std::uintmax_t SizeOf(const fs::path& p) {
+  std::error_code ec;
+  const auto n = fs::file_size(p, ec);
+  return ec ? 0 : n;
+}
+
+// The performance log writes into a documents folder of the test's own. Its
+// five-second line is written by one frame, which may allocate to format
+// and append it; every other frame must not.
+TEST(PluginAllocation, SteadyFramesThroughTheHostInterfaceAllocateNothing) {
+  const fs::path docs = fs::temp_directory_path() / ("qs_alloc_docs_" + std::to_string(::getpid()));
+  fs::remove_all(docs);
+  fs::create_directories(docs / "QorFX");
+  const fs::path log = docs / "QorFX" / "perf.log";
+  SetEnv("XDG_DOCUMENTS_DIR", docs.string().c_str());
+  SetEnv("FX_PERF", "1");
+
+  std::string why;
+  auto context = harness::GlContext::Create(&why);
+  ASSERT_TRUE(context) << why;
+  auto plugin = harness::PluginLoader::Load(QS_PLUGIN_PATH, &why);
+  ASSERT_TRUE(plugin) << why;
+  ASSERT_TRUE(alloc::CountMallocCallsFrom(fs::path(QS_PLUGIN_PATH).filename().c_str()));
+  harness::FrameHostOptions options;
+  options.width = 48;
+  options.height = 27;
+  auto host = harness::FrameHost::Create(*plugin, options, &why);
+  ASSERT_TRUE(host) << why;
+  ASSERT_TRUE(host->Instance().Set("Material", "Sand Dust", &why)) << why;
+  ASSERT_TRUE(host->Instance().Set("Debris", 1.0f, &why)) << why;
+
+  // The moving performer throws pieces off; the first frames build
+  // programs, targets and queries.
+  double t = 1.0;
+  for (int f = 0; f < 6; ++f, t += 1.0 / 30) {
+    ASSERT_TRUE(host->SetInput(harness::Performer(48, 27, t)));
+    ASSERT_EQ(host->Render(t), kFFSuccess);
+  }
+  int counted = 0, lineFrames = 0;
+  long allocations = 0;
+  // The line is due five seconds after the first frame.
+  const auto start = std::chrono::steady_clock::now();
+  const auto giveUp = start + std::chrono::seconds(60);
+  for (; (lineFrames == 0 || counted < 4) && std::chrono::steady_clock::now() < giveUp; t += 1.0 / 30) {
+    ASSERT_TRUE(host->SetInput(harness::Performer(48, 27, t)));
+    host->BindHostFramebuffer();
+    const std::uintmax_t logged = SizeOf(log);
+    alloc::Start();
+    host->SendTime(t, 120.0f, 0.0f);
+    const FFResult result = host->ProcessFrame();
+    const long n = alloc::Stop();
+    ASSERT_EQ(result, kFFSuccess);
+    if (SizeOf(log) > logged) {
+      ++lineFrames;
+      continue;
+    }
+    allocations += n;
+    ++counted;
+  }
+  std::ifstream lines(log);
+  const std::string written((std::istreambuf_iterator<char>(lines)), std::istreambuf_iterator<char>());
+  EXPECT_GE(lineFrames, 1) << "the performance log wrote its line";
+  EXPECT_GE(counted, 4) << written;
+  EXPECT_EQ(allocations, 0) << "over " << counted << " frames";
+  EXPECT_TRUE(context->TakeErrors().empty());
+  alloc::CountMallocCallsFrom(nullptr);
+
+  host.reset();
+  plugin.reset();
+  SetEnv("FX_PERF", nullptr);
+  SetEnv("XDG_DOCUMENTS_DIR", nullptr);
+  fs::remove_all(docs);
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "Fixtures.h"
+#include "ImageChecks.h"
 #include "PipelineRig.h"
 
 namespace {
@@ -156,9 +157,12 @@ TEST_F(PipelineRobustness, NanAndHugeParametersGiveValidFrames) {
   setup.history = 2;
   setup.delayParam = true;
   auto& fx = AddEffect(setup);
-  Upload(harness::Performer(32, 18, 0.5));
+  const harness::Image picture = harness::Performer(32, 18, 0.5);
+  Upload(picture);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> defaults;
+  for (const auto& p : fx.Params()) defaults.push_back(p->Read());
   for (float bad : {nan, 1e30f, -1e30f, inf, -inf}) {
     for (const auto& p : fx.Params()) fx.Set(p->Name(), bad);
     for (int i = 0; i < 3; ++i) {
@@ -170,6 +174,13 @@ TEST_F(PipelineRobustness, NanAndHugeParametersGiveValidFrames) {
     ExpectValidOutput();
     EXPECT_TRUE(std::isfinite(fx.Pipe().LastFrame().beatClock));
   }
+  // Nothing of them lingers in the fields: with the defaults back, the
+  // still picture is shown where it is (the spring still settling from its
+  // clamped swing softens its edge a little).
+  for (std::size_t i = 0; i < defaults.size(); ++i) fx.Set(fx.Params()[i]->Name(), defaults[i]);
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(Frame(fx, 2.0 + i / 30.0), kFFSuccess);
+  EXPECT_GT(harness::MeanAlphaWhere(Output(), picture, true), 0.85);
+  EXPECT_LT(harness::MeanAlphaWhere(Output(), picture, false), 0.05);
   // A broken host time: the step stays within its bounds.
   fx.Set(fxparam::kInertia, 1.0f);
   ASSERT_EQ(Frame(fx, std::numeric_limits<double>::quiet_NaN()), kFFSuccess);

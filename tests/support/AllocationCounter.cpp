@@ -1,16 +1,99 @@
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+
+#if defined(__GLIBC__)
+#include <link.h>
+
+#include <cstring>
+
+// glibc's own entry points, which the replacements below forward to.
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+#endif
 
 namespace {
 std::atomic<bool> gCounting{false};
 std::atomic<long> gCount{0};
+
+void Count() {
+  if (gCounting.load(std::memory_order_relaxed)) gCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+#if defined(__GLIBC__)
+// The executable segments of the code whose malloc calls count, kept in
+// fixed storage: the check runs inside malloc.
+struct CodeRange {
+  std::uintptr_t begin = 0, end = 0;
+};
+constexpr int kMaxRanges = 8;
+CodeRange gRanges[kMaxRanges];
+std::atomic<int> gRangeCount{0};
+
+struct Wanted {
+  const char* name;  // null: the main program
+  int found = 0;
+};
+
+int CollectRanges(dl_phdr_info* info, std::size_t, void* data) {
+  auto* wanted = static_cast<Wanted*>(data);
+  const char* name = info->dlpi_name ? info->dlpi_name : "";
+  const bool match = wanted->name ? std::strstr(name, wanted->name) != nullptr : name[0] == '\0';
+  if (!match) return 0;
+  for (int i = 0; i < info->dlpi_phnum && wanted->found < kMaxRanges; ++i) {
+    const ElfW(Phdr)& p = info->dlpi_phdr[i];
+    if (p.p_type != PT_LOAD || !(p.p_flags & PF_X)) continue;
+    const std::uintptr_t begin = info->dlpi_addr + p.p_vaddr;
+    gRanges[wanted->found++] = {begin, begin + p.p_memsz};
+  }
+  return 1;  // the first match is the one
+}
+
+void CountIfOurs(const void* caller) {
+  if (!gCounting.load(std::memory_order_relaxed)) return;
+  const auto at = reinterpret_cast<std::uintptr_t>(caller);
+  const int n = gRangeCount.load(std::memory_order_relaxed);
+  for (int i = 0; i < n; ++i)
+    if (at >= gRanges[i].begin && at < gRanges[i].end) {
+      gCount.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
+}
+#endif
+
+// Uncounted, so that operator new is one allocation, not two.
+void* RawAllocate(std::size_t n) {
+#if defined(__GLIBC__)
+  return __libc_malloc(n);
+#else
+  return std::malloc(n);
+#endif
+}
 }  // namespace
 
 namespace alloc {
+bool CountMallocCallsFrom(const char* libraryName) {
+#if defined(__GLIBC__)
+  Wanted wanted{libraryName};
+  gRangeCount = 0;
+  dl_iterate_phdr(&CollectRanges, &wanted);
+  gRangeCount = wanted.found;
+  return wanted.found > 0;
+#else
+  (void)libraryName;
+  return false;
+#endif
+}
+
 void Start() {
+#if defined(__GLIBC__)
+  if (gRangeCount.load() == 0) CountMallocCallsFrom(nullptr);
+#endif
   gCount = 0;
   gCounting = true;
 }
@@ -20,11 +103,28 @@ long Stop() {
 }
 }  // namespace alloc
 
+#if defined(__GLIBC__)
+extern "C" {
+void* malloc(std::size_t n) noexcept {
+  CountIfOurs(__builtin_return_address(0));
+  return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t size) noexcept {
+  CountIfOurs(__builtin_return_address(0));
+  return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t n) noexcept {
+  CountIfOurs(__builtin_return_address(0));
+  return __libc_realloc(p, n);
+}
+}
+#endif
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
-  if (gCounting.load(std::memory_order_relaxed)) gCount.fetch_add(1);
-  if (void* p = std::malloc(n ? n : 1)) return p;
+  Count();
+  if (void* p = RawAllocate(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return operator new(n); }

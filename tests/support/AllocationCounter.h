@@ -1,7 +1,13 @@
 #pragma once
-// Counts operator new calls made between Start and Stop (this test program
-// replaces the global allocation functions).
+// Counts heap allocations made between Start and Stop: every operator new,
+// and with glibc every malloc, calloc and realloc that the code under test
+// calls itself (the GL driver's own bookkeeping is not the plug-in's). A
+// program that uses this replaces those functions with counting forwarders.
 namespace alloc {
+// Whose malloc calls count: the test program's own code (the default), or
+// the loaded library whose file name contains `libraryName`. False when no
+// such library is loaded.
+bool CountMallocCallsFrom(const char* libraryName = nullptr);
 void Start();
 long Stop();
 }  // namespace alloc
