@@ -351,9 +351,15 @@ TEST_F(PhysicsShader, ABodyMovingRightGetsPositiveVelocityAndLagsBehind) {
   }
   const auto phys = Read(run_.phys[run_.index]);
   const Texel centre = phys[size_t(18 * W + int(cx))];
-  // 0.5 texel a frame at 60 frames per second is about 0.47 uv/s.
-  EXPECT_GT(centre[0], 0.1f);
-  EXPECT_LT(centre[0], 1.0f);
+  // 0.5 texel a frame at 60 frames per second is 0.469 uv/s. For a round
+  // body the trace splits evenly between x and y, so the regularisation
+  // (2% of it) takes up to 4% off the flow, and in the steady state of the
+  // velocity mix (0.6 of the new flow a frame, the rest kept at 0.975) the
+  // velocity is 0.98 of the flow: between 0.9 of the speed and the speed,
+  // with 2% above for the sampled gradients.
+  const float speed = 0.5f * 60.0f / W;
+  EXPECT_GT(centre[0], 0.9f * speed);
+  EXPECT_LT(centre[0], 1.02f * speed);
   EXPECT_LT(std::fabs(centre[1]), 0.3f * centre[0]);
   EXPECT_LT(centre[2], 0.0f);  // the spring lags behind the body
   for (const Texel& t : phys) {

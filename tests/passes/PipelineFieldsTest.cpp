@@ -245,8 +245,26 @@ TEST_F(PipelineFields, ABodyMovingRightMovesThePhysicsField) {
   vx /= inside;
   vy /= inside;
   dx /= inside;
-  EXPECT_GT(vx, 0.05);  // the regularised flow runs below the true 0.23
-  EXPECT_LT(vx, 0.3);
+  // Where the flow is measured: the disc's leading and trailing edges
+  // (mask 0.3 to 0.7) on the rows through its middle, where the edge faces
+  // the motion (within 12 degrees: cos^2 above 0.95). There the flow is the
+  // true 0.23 less a few percent for the regularisation (2% of the trace)
+  // and the velocity mix (0.6 of the new flow a frame), while the spread of
+  // the neighbours' velocities blends in the slower inside of the body: the
+  // edge reads between three quarters of the speed and the speed.
+  double edge = 0;
+  int edgeTexels = 0;
+  for (int y = field.height / 2 - 8; y <= field.height / 2 + 8; ++y)
+    for (int x = 0; x < field.width; ++x) {
+      const float g = field.AtGl(x, y)[1];
+      if (g < 0.3f || g > 0.7f) continue;
+      edge += phys.AtGl(x, y)[0];
+      ++edgeTexels;
+    }
+  ASSERT_GT(edgeTexels, 100);
+  edge /= edgeTexels;
+  EXPECT_GT(edge, 0.75 * 0.23);
+  EXPECT_LT(edge, 1.0 * 0.23);
   EXPECT_LT(std::fabs(vy), 0.1 * vx);
   EXPECT_LT(dx, 0.0);  // the spring lags behind the body
 }

@@ -14,7 +14,19 @@ TEST_F(PipelineOutput, HalfScaleWithAViewportOffsetIsBlittedOverTheViewport) {
   // No padding in the input: the scaled-down stabilised copy would blend
   // it into the picture's top edge.
   MakeHost(32, 18, 32, 18, 48, 32);
-  Upload(prig::Flat(32, 18, 0.0, 0.8, 0.0, 1.0));
+  // Quadrants of four colours, so a flipped or mirrored blit shows: red top
+  // left, green top right, blue bottom left, grey bottom right.
+  harness::Image quadrants(32, 18);
+  for (int y = 0; y < 18; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const bool top = y < 9, left = x < 16;
+      std::uint8_t* p = quadrants.At(x, y);
+      p[0] = top ? (left ? 204 : 25) : (left ? 25 : 204);
+      p[1] = top ? (left ? 25 : 204) : (left ? 25 : 204);
+      p[2] = top ? 25 : 204;
+      p[3] = 255;
+    }
+  Upload(quadrants);
   prig::EffectSetup setup;
   setup.source = prig::kProbe;
   auto& fx = AddEffect(setup);
@@ -38,12 +50,24 @@ TEST_F(PipelineOutput, HalfScaleWithAViewportOffsetIsBlittedOverTheViewport) {
   EXPECT_FLOAT_EQ(res[1], 16.0f);
   EXPECT_TRUE(fx.Pipe().Programs().upscale.IsReady());
 
-  // Inside the viewport the picture, outside it the host's own clear colour.
+  // Inside the viewport the picture the right way round, outside it the
+  // host's own clear colour.
   const harness::Image out = Output();
   auto at = [&](int x, int yFromBottom) { return out.Pixel(x, out.height - 1 - yFromBottom); };
-  for (auto [x, y] : {std::pair{6, 4}, {41, 23}, {20, 12}}) {
-    EXPECT_NEAR(at(x, y).g, 0.8, 0.02) << x << "," << y;
-    EXPECT_NEAR(at(x, y).a, 1.0, 0.01) << x << "," << y;
+  struct Corner {
+    int x, y;
+    double r, g, b;
+  };
+  const Corner corners[] = {{6, 23, 0.8, 0.1, 0.1},   // top left
+                            {41, 23, 0.1, 0.8, 0.1},  // top right
+                            {6, 4, 0.1, 0.1, 0.8},    // bottom left
+                            {41, 4, 0.8, 0.8, 0.8}};  // bottom right
+  for (const Corner& c : corners) {
+    const harness::Rgba p = at(c.x, c.y);
+    EXPECT_NEAR(p.r, c.r, 0.02) << c.x << "," << c.y;
+    EXPECT_NEAR(p.g, c.g, 0.02) << c.x << "," << c.y;
+    EXPECT_NEAR(p.b, c.b, 0.02) << c.x << "," << c.y;
+    EXPECT_NEAR(p.a, 1.0, 0.01) << c.x << "," << c.y;
   }
   for (auto [x, y] : {std::pair{5, 4}, {42, 23}, {20, 3}, {20, 24}}) {
     EXPECT_NEAR(at(x, y).b, clearColor_[2], 0.01) << x << "," << y;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "GlslTexts.h"
 #include "framework/ShaderAssembly.h"
@@ -29,14 +30,34 @@ AssembledPrograms AssembleAll(const std::string& source) {
   return assembly::AssembleEffectPrograms(in);
 }
 
+// Literal texts that mark where the pieces of an assembled text begin or end.
+constexpr char kLibraryEnd[] = "\treturn vec2( d.x * ASPECT(), d.y ) * Inertia;\n}\n";
+constexpr char kWrapperMain[] = "\n// ---------------------------------------------------------------- QorFX wrapper main";
+constexpr char kPreMain[] = "\n// Pre main:";
+constexpr char kStateMain[] = "\n// State main:";
+
 // The effect's part of an assembled text: between the end of the common
 // library and the start of the given main.
-std::string EffectPart(const std::string& text, const char* mainPiece) {
-  const std::string lib = assembly::RewriteSafeMath(assembly::CommonLibraryText());
-  const std::size_t begin = text.find(lib);
-  const std::size_t end = text.rfind(assembly::RewriteSafeMath(mainPiece));
-  if (begin == std::string::npos || end == std::string::npos) return "<missing>";
-  return text.substr(begin + lib.size(), end - begin - lib.size());
+std::string EffectPart(const std::string& text, const char* mainStart) {
+  const std::size_t begin = text.find(kLibraryEnd);
+  const std::size_t end = text.rfind(mainStart);
+  if (begin == std::string::npos || end == std::string::npos || end < begin) return "<missing>";
+  const std::size_t from = begin + std::string(kLibraryEnd).size();
+  return text.substr(from, end - from);
+}
+
+// Each text found once, in the order given; a description of the first
+// that is missing, repeated or out of order.
+std::string OrderProblems(const std::string& text, const std::vector<std::string>& pieces) {
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::size_t at = text.find(pieces[i]);
+    if (at == std::string::npos) return "missing: " + pieces[i];
+    if (text.find(pieces[i], at + 1) != std::string::npos) return "more than once: " + pieces[i];
+    if (i > 0 && at <= last) return "out of order: " + pieces[i];
+    last = at;
+  }
+  return "";
 }
 
 const char kPlainSource[] =
@@ -44,15 +65,26 @@ const char kPlainSource[] =
     "vec4 fxState( vec2 uv ) { return vec4( uv, 0.0, 1.0 ); }\n"
     "void main()\n{\n\tfragColor = srcPM( i_uv / maxUV );\n}\n";
 
+// The library line every program contains, as written and as rewritten.
+constexpr char kLibraryCall[] = "return smoothstep( Luma_Key - 0.04, Luma_Key + 0.04, luma( s ) )";
+constexpr char kLibraryCallRewritten[] = "return fxSmoothstep( Luma_Key - 0.04, Luma_Key + 0.04, luma( s ) )";
+// A line of the safe-math block, which calls the real built-in.
+constexpr char kSafeMathLine[] = "float fxPow( float x, float y ) { return pow( max( x, 1e-30 ), y ); }";
+
 TEST(ShaderAssembly, MainProgramIsDefinesPreludeSafeMathThenRewrittenLibraryEffectAndWrapper) {
   const AssembledPrograms out = AssembleAll(kPlainSource);
-  std::string effect = assembly::ReplaceFirst(kPlainSource, "void main()", "void fxMainQor()");
-  effect = assembly::ReplaceAll(effect, "i_uv", "fxUV");
-  const std::string expected =
-      std::string("#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1") +
-      glsl::shaders_prelude_main + glsl::shaders_safemath +
-      assembly::RewriteSafeMath(assembly::CommonLibraryText() + effect + glsl::shaders_main_wrapper);
-  EXPECT_EQ(out.mainText, expected);
+  EXPECT_EQ(out.mainText.rfind("#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n", 0),
+            0u);
+  EXPECT_EQ(OrderProblems(out.mainText, {"-- QorFX main program\n", "-- QorFX safe math\n", kSafeMathLine,
+                                         "-- QorFX common\n", kLibraryCallRewritten, "-- QorFX studio 3D\n",
+                                         "-- end of QorFX common\n", kLibraryEnd, "void fxMainQor()",
+                                         kWrapperMain, "\tfxUV = i_uv;\n"}),
+            "");
+  EXPECT_EQ(out.mainText.find(kLibraryCall), std::string::npos) << "the library is rewritten";
+  EXPECT_EQ(EffectPart(out.mainText, kWrapperMain),
+            "\n\nvec4 fxPre( vec2 uv ) { return vec4( uv, 0.0, 1.0 ); }\n"
+            "vec4 fxState( vec2 uv ) { return vec4( uv, 0.0, 1.0 ); }\n"
+            "void fxMainQor()\n{\n\tfragColor = srcPM( fxUV / maxUV );\n}\n");
   EXPECT_TRUE(out.genericInertia);
 
   // The pieces that follow another carry their own leading line break.
@@ -61,33 +93,39 @@ TEST(ShaderAssembly, MainProgramIsDefinesPreludeSafeMathThenRewrittenLibraryEffe
                             glsl::shaders_main_pre, glsl::shaders_main_state}) {
     EXPECT_EQ(piece[0], '\n') << piece;
   }
-  // The safe-math block is never rewritten: it calls the real built-ins.
-  EXPECT_NE(out.mainText.find(glsl::shaders_safemath), std::string::npos);
-  EXPECT_NE(std::string(glsl::shaders_safemath).find("return pow( max("), std::string::npos);
-  // Everything after it is fully rewritten: a second pass changes nothing.
-  const std::size_t tail = out.mainText.find(glsl::shaders_safemath) + std::string(glsl::shaders_safemath).size();
+  // Everything after the safe-math block is fully rewritten: a second pass
+  // changes nothing.
+  const std::size_t tail = out.mainText.find("-- QorFX common\n");
+  ASSERT_NE(tail, std::string::npos);
   EXPECT_EQ(assembly::RewriteSafeMath(out.mainText.substr(tail)), out.mainText.substr(tail));
-  EXPECT_NE(out.mainText.find("QorFX common"), std::string::npos);
-  EXPECT_NE(out.mainText.find("end of QorFX common"), std::string::npos);
 }
 
 TEST(ShaderAssembly, PreAndStateProgramsKeepTheUndisplacedSourceAndTheirOwnPreludes) {
   const AssembledPrograms out = AssembleAll(kPlainSource);
-  const std::string unused = assembly::ReplaceFirst(kPlainSource, "void main()", "void fxUnusedMainQor()");
-  EXPECT_EQ(out.preText, std::string(glsl::shaders_prelude_pre) + glsl::shaders_safemath +
-                             assembly::RewriteSafeMath(assembly::CommonLibraryText() + unused +
-                                                       glsl::shaders_main_pre));
-  EXPECT_EQ(out.stateText, std::string(glsl::shaders_prelude_state) + glsl::shaders_safemath +
-                               assembly::RewriteSafeMath(assembly::CommonLibraryText() + unused +
-                                                         glsl::shaders_main_state));
-  EXPECT_EQ(out.preText.rfind("#define FX_PRE 1\n", 0), 0u);
-  EXPECT_EQ(out.stateText.rfind("#define FX_STATE 1\n", 0), 0u);
-  for (const std::string* text : {&out.preText, &out.stateText}) {
-    EXPECT_EQ(text->find("FX_GENERIC_INERTIA"), std::string::npos);
-    EXPECT_EQ(text->find("fxMainQor"), std::string::npos);
-    EXPECT_EQ(text->find("inertiaField"), std::string::npos);
+  const std::string unused =
+      "\n\nvec4 fxPre( vec2 uv ) { return vec4( uv, 0.0, 1.0 ); }\n"
+      "vec4 fxState( vec2 uv ) { return vec4( uv, 0.0, 1.0 ); }\n"
+      "void fxUnusedMainQor()\n{\n\tfragColor = srcPM( i_uv / maxUV );\n}\n";
+  struct Case {
+    const std::string& text;
+    const char* define;
+    const char* prelude;
+    const char* main;
+  };
+  const Case cases[] = {{out.preText, "#define FX_PRE 1\n", "-- QorFX pre pass\n", kPreMain},
+                        {out.stateText, "#define FX_STATE 1\n", "-- QorFX state pass\n", kStateMain}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.define);
+    EXPECT_EQ(c.text.rfind(c.define, 0), 0u);
+    EXPECT_EQ(OrderProblems(c.text, {c.prelude, "-- QorFX safe math\n", kSafeMathLine, "-- QorFX common\n",
+                                     kLibraryCallRewritten, "-- end of QorFX common\n", "void fxUnusedMainQor()",
+                                     c.main}),
+              "");
+    EXPECT_EQ(EffectPart(c.text, c.main), unused);
+    EXPECT_EQ(c.text.find("FX_GENERIC_INERTIA"), std::string::npos);
+    EXPECT_EQ(c.text.find("fxMainQor"), std::string::npos);
+    EXPECT_EQ(c.text.find("inertiaField"), std::string::npos);
   }
-  EXPECT_EQ(EffectPart(out.preText, glsl::shaders_main_pre), unused);
 }
 
 TEST(ShaderAssembly, PreAndStateTextsAreEmptyUnlessEnabled) {
@@ -164,9 +202,9 @@ TEST(ShaderAssembly, OnlyTheFirstMainIsRenamed) {
   const std::string source =
       "// void main() is where it starts\nvoid main()\n{\n\tfragColor = vec4( 0.0 );\n}\n";
   const AssembledPrograms out = AssembleAll(source);
-  const std::string effect = EffectPart(out.mainText, glsl::shaders_main_wrapper);
+  const std::string effect = EffectPart(out.mainText, kWrapperMain);
   EXPECT_EQ(effect, "// void fxMainQor() is where it starts\nvoid main()\n{\n\tfragColor = vec4( 0.0 );\n}\n");
-  EXPECT_EQ(EffectPart(out.preText, glsl::shaders_main_pre),
+  EXPECT_EQ(EffectPart(out.preText, kPreMain),
             "// void fxUnusedMainQor() is where it starts\nvoid main()\n{\n\tfragColor = vec4( 0.0 );\n}\n");
   // Spelled differently, nothing is renamed: the effect's main stays a main.
   const AssembledPrograms spaced = AssembleAll("void main ()\n{\n}\n");
@@ -179,13 +217,14 @@ TEST(ShaderAssembly, EveryIuvOfTheEffectReadsFxUvInTheMainProgramOnly) {
       "vec2 multi_uv;\nvoid main()\n{\n\tmulti_uv = i_uv; // i_uv, i_uvi_uv\n"
       "\tfragColor = srcPM( multi_uv / maxUV );\n}\n";
   const AssembledPrograms out = AssembleAll(source);
-  EXPECT_EQ(EffectPart(out.mainText, glsl::shaders_main_wrapper),
+  EXPECT_EQ(EffectPart(out.mainText, kWrapperMain),
             "vec2 multfxUV;\nvoid fxMainQor()\n{\n\tmultfxUV = fxUV; // fxUV, fxUVfxUV\n"
             "\tfragColor = srcPM( multfxUV / maxUV );\n}\n");
-  EXPECT_EQ(EffectPart(out.preText, glsl::shaders_main_pre),
-            assembly::ReplaceFirst(source, "void main()", "void fxUnusedMainQor()"));
-  EXPECT_EQ(EffectPart(out.stateText, glsl::shaders_main_state),
-            assembly::ReplaceFirst(source, "void main()", "void fxUnusedMainQor()"));
+  const std::string unused =
+      "vec2 multi_uv;\nvoid fxUnusedMainQor()\n{\n\tmulti_uv = i_uv; // i_uv, i_uvi_uv\n"
+      "\tfragColor = srcPM( multi_uv / maxUV );\n}\n";
+  EXPECT_EQ(EffectPart(out.preText, kPreMain), unused);
+  EXPECT_EQ(EffectPart(out.stateText, kStateMain), unused);
   // The wrapper main keeps reading the real i_uv.
   EXPECT_NE(out.mainText.rfind("fxUV = i_uv;"), std::string::npos);
   // The scan resumes after the inserted text, so a replacement never feeds

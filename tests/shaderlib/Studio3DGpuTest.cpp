@@ -173,8 +173,12 @@ TEST_F(Studio3D, AnEffectColourThatIsNotFiniteGivesTransparentBlack) {
 vec4 probe( vec4 a, vec4 b, vec4 c ) { return make3DPM( vec4( a.rgb, probeNaN ), b.xy, 0.9, 0.6, 0.7 ); }
 )glsl");
   ASSERT_TRUE(probe);
+  // Inside the disc, where a finite colour would be lit and cast a shadow.
   for (const Texel& v : probe->Run({{0.5f, 0.5f, 0.5f}}, {{0.5f, 0.5f}})) {
-    EXPECT_TRUE(ValidPremultiplied(v, 0.0f)) << Str(v);
+    EXPECT_EQ(v.x, 0.0f) << Str(v);
+    EXPECT_EQ(v.y, 0.0f) << Str(v);
+    EXPECT_EQ(v.z, 0.0f) << Str(v);
+    EXPECT_EQ(v.w, 0.0f) << Str(v);
   }
 }
 
