@@ -14,6 +14,10 @@ export WINEARCH=win64
 export WINEDEBUG=-all
 # No Mono or Gecko installer prompts: the tests need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine takes the ANSI code page from the Unix locale: C.UTF-8 gives 1252 (as
+# on a western Windows), which the path cases are written for, and UTF-8
+# file names on the Unix side, which the non-ASCII folders need.
+export LC_ALL=C.UTF-8
 unset DISPLAY
 
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then

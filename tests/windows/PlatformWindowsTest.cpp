@@ -84,7 +84,8 @@ TEST(WindowsPlatform, Utf8IsDecodedStrictlyWithTheAnsiCodePageAsFallback) {
   }
   // Bytes that are not strict UTF-8 (a lone Latin-1 byte, an overlong
   // slash, an encoded surrogate) are read in the ANSI code page.
-  if (GetACP() != 1252) GTEST_SKIP() << "ANSI code page " << GetACP() << ", cases are for 1252";
+  // windows-test.sh pins the code page, so these cases always run.
+  ASSERT_EQ(GetACP(), 1252u) << "the cases are for the ANSI code page 1252";
   const Case ansi[] = {
       {"caf\xE9", L"caf\u00e9"},
       {"\xC0\xAF", L"\u00C0\u00AF"},
@@ -114,7 +115,7 @@ TEST(WindowsPlatform, FilesAreFoundAndAppendedThroughWidePaths) {
 // A path handed over in the ANSI code page (not valid UTF-8) still names
 // its file.
 TEST(WindowsPlatform, AnsiPathsReachTheSameFile) {
-  if (GetACP() != 1252) GTEST_SKIP() << "ANSI code page " << GetACP();
+  ASSERT_EQ(GetACP(), 1252u) << "the case is for the ANSI code page 1252";
   ScratchFolder dir(L"qs r\u00e9sum\u00e9 ");
   const std::wstring marker = dir.Path() + L"perf_on";
   HANDLE h = CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
@@ -127,7 +128,7 @@ TEST(WindowsPlatform, AnsiPathsReachTheSameFile) {
   BOOL lossy = FALSE;
   WideCharToMultiByte(1252, 0, folder.c_str(), -1, ansiFolder.data(), n, nullptr, &lossy);
   ansiFolder.resize(static_cast<std::size_t>(n - 1));
-  if (lossy) GTEST_SKIP() << "temporary folder not expressible in code page 1252";
+  ASSERT_FALSE(lossy) << "the temporary folder cannot be written in code page 1252";
   ASSERT_TRUE(platform::win::Utf8ToWide(ansiFolder) == folder);
 
   EXPECT_TRUE(platform::FileExists(ansiFolder + "perf_on"));

@@ -37,6 +37,10 @@ std::unique_ptr<harness::PluginLoader> LoadDll() {
 
 class WindowsDllFrames : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    // The plug-in clock then follows host time, so frames are reproducible.
+    SetEnvironmentVariableW(L"FX_DEMO_CLOCK", L"1");
+  }
   void SetUp() override {
     std::string why;
     context_ = harness::GlContext::Create(&why);
@@ -91,8 +95,9 @@ TEST_F(WindowsDllFrames, TwoInstancesShareOneContext) {
   EXPECT_TRUE(context_->TakeErrors().empty());
   Image last;
   for (int i = 3; i < 6; ++i) last = Frame(*second, i / 30.0);
-  // A sixth of a second into the loop the figure stands where it is,
-  // eroding only at its downwind edge, and nothing is drawn away from it.
+  // A sixth of a second into the loop (on the host's clock) the figure
+  // stands where it is, eroding only at its downwind edge, and nothing is
+  // drawn away from it.
   const Image input = harness::Performer(kWidth, kHeight, 5 / 30.0);
   EXPECT_GT(harness::MeanAlphaWhere(last, input, true), 0.7);
   EXPECT_LT(harness::MeanAlphaWhere(last, input, false), 0.02);
