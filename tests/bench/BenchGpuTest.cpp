@@ -85,7 +85,7 @@ TEST_F(BenchGpuTest, ThePluginsPassTimingLinesParse) {
   for (int frame = 0; frame < 2 * bench::kPassWindow; ++frame) {
     for (int k = 0; k < bench::kPassStages; ++k) {
       diagnostics::PassTimerBegin(k);
-      for (int i = 0; k == kMain && i < 4; ++i) reference->Draw(input->Record());
+      for (int i = 0; k == kMain && i < 8; ++i) reference->Draw(input->Record());
     }
     diagnostics::PassTimesFrameEnd();
   }
