@@ -166,5 +166,8 @@ TEST_F(RealPluginTest, RenderToolUsesTheRealPluginByDefault) {
   ASSERT_TRUE(ReadImageFile(out, &straight, &why)) << why;
   EXPECT_EQ(straight.width, 64);
   EXPECT_EQ(PremultipliedProblems(Premultiplied(straight)), "");
+  // The last frame (0.4 s) shows nothing away from the figure: a frame left
+  // unwritten would show the host's clear there.
+  EXPECT_LT(MeanAlphaWhere(Premultiplied(straight), Performer(64, 36, 0.4), false), 0.05);
   std::filesystem::remove_all(dir);
 }
