@@ -77,23 +77,25 @@ TEST(BenchTool, ATinyRunPrintsItsTables) {
   }
 }
 
-TEST(BenchTool, ABadSettingStopsBeforeAnyWork) {
+// A bad setting fails the run with a message that names it: an unknown
+// parameter or a value it cannot take fails the case, a malformed one the
+// command line.
+TEST(BenchTool, ABadSettingFailsWithAMessage) {
   struct Case {
     std::vector<std::string> args;
     const char* message;
   };
   const Case cases[] = {
-      {{"--set", "Mixx=1"}, "no parameter \"Mixx\""},
+      {{"--set", "Mixx=1"}, "unknown parameter \"Mixx\""},
       {{"--set", "Mix=loud"}, "Mix=loud: not a number"},
-      {{"--set", "Mix"}, "Name=Value"},
+      {{"--set", "Mix"}, "expected Name=Value"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--sizes", "64x36"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const ToolRun run = RunBench(args);
-    EXPECT_EQ(run.code, 2) << run.output;
+    EXPECT_NE(run.code, 0) << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("bench 64x36"), std::string::npos) << "no case ran:\n" << run.output;
   }
 }
 

@@ -245,6 +245,7 @@ TEST_F(RenderToolTest, SoakRunsEveryPhaseAndRefusesBadCounts) {
         {"soak", "--cycles"}, {"soak", "--frames", "3"}})
     EXPECT_EQ(RunTool(bad).code, 2) << bad[1];
   EXPECT_EQ(RunTool({"soak", "--plugin", "no-such-plugin"}).code, 1);
+}
 
 // Failures that come only after frames were rendered: the plug-in failing a
 // frame, a video damaged part-way, an encoder that cannot write, and an
