@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/FFGLTypes.h"
+#include "ffgl/FFGLTypes.h"
 
 #if defined(_WIN32)
 #define QS_FAKE_EXPORT extern "C" __declspec(dllexport)

@@ -17,12 +17,12 @@ double Quantile(const std::vector<double>& sorted, double q) {
   return sorted[lo] + (sorted[hi] - sorted[lo]) * (pos - static_cast<double>(lo));
 }
 
-// Skips blanks, then takes the exact word; advances past it.
-bool Expect(const char*& p, const char* word) {
-  while (*p == ' ') ++p;
-  const std::size_t n = std::strlen(word);
-  if (std::strncmp(p, word, n) != 0) return false;
-  p += n;
+// A stage label: a lower-case letter, then lower-case letters, digits or '_'.
+bool Label(const char*& p, std::string* label) {
+  const char* start = p;
+  if (!(*p >= 'a' && *p <= 'z')) return false;
+  while ((*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9') || *p == '_') ++p;
+  label->assign(start, p);
   return true;
 }
 
@@ -62,14 +62,23 @@ std::optional<PassTimes> ParsePassTimesLine(const std::string& line) {
   const char* p = line.c_str();
   if (std::strncmp(p, "passes ms:", 10) != 0) return std::nullopt;
   p += 10;
-  PassTimes t{};
-  for (int k = 0; k < kPassStages; ++k) {
+  PassTimes t;
+  auto atEnd = [&p] {
+    const char* q = p;
+    while (*q == ' ' || *q == '\r' || *q == '\n') ++q;
+    return *q == '\0';
+  };
+  while (!atEnd()) {
     if (*p != ' ') return std::nullopt;  // a label must follow a blank
-    if (!Expect(p, kPassStageLabels[k]) || *p != ' ') return std::nullopt;
-    if (!Number(p, &t[k])) return std::nullopt;
+    while (*p == ' ') ++p;
+    std::string label;
+    double ms = 0;
+    if (!Label(p, &label) || *p != ' ' || !Number(p, &ms)) return std::nullopt;
+    if (std::find(t.labels.begin(), t.labels.end(), label) != t.labels.end()) return std::nullopt;
+    t.labels.push_back(std::move(label));
+    t.ms.push_back(ms);
   }
-  while (*p == ' ' || *p == '\r' || *p == '\n') ++p;
-  if (*p != '\0') return std::nullopt;
+  if (t.labels.empty()) return std::nullopt;
   return t;
 }
 
@@ -91,14 +100,20 @@ WindowChoice ChooseWindows(int windows, int warmupFrames) {
 }
 
 PassTimes MeanPassTimes(const std::vector<PassTimes>& windows, const WindowChoice& choice) {
-  PassTimes mean{};
+  PassTimes mean;
   int used = 0;
   for (int w = choice.first; w < choice.first + choice.count && w < static_cast<int>(windows.size()); ++w) {
-    for (int k = 0; k < kPassStages; ++k) mean[k] += windows[static_cast<std::size_t>(w)][k];
+    const PassTimes& window = windows[static_cast<std::size_t>(w)];
+    if (used == 0) {
+      mean.labels = window.labels;
+      mean.ms.assign(window.labels.size(), 0.0);
+    } else if (window.labels != mean.labels) {
+      continue;
+    }
+    for (std::size_t k = 0; k < mean.ms.size(); ++k) mean.ms[k] += window.ms[k];
     ++used;
   }
-  if (used > 0)
-    for (double& v : mean) v /= used;
+  for (double& v : mean.ms) v /= used > 0 ? used : 1;
   return mean;
 }
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "CommandLine.h"
-#include "diagnostics/Diagnostics.h"
 
 namespace harness {
 namespace bench {
@@ -23,19 +22,22 @@ struct FrameStats {
 // of the finite samples; an empty or all-NaN list gives count 0.
 FrameStats Summarise(const std::vector<double>& samplesMs);
 
-// The plug-in times its frame in these stages and prints their averages
-// every kPassWindow frames, in this order. The labels are the plug-in's own.
-constexpr int kPassStages = diagnostics::kPassSlots;
+// The plug-in times its frame in stages and prints their averages every
+// kPassWindow frames as one line. The stages and their order are the
+// plug-in's: the bench reads them from the line instead of assuming them.
 constexpr int kPassWindow = 30;
-inline constexpr const char* const* kPassStageLabels = diagnostics::kPassSlotLabels;
 
-using PassTimes = std::array<double, kPassStages>;  // milliseconds per stage
+struct PassTimes {
+  std::vector<std::string> labels;  // in the order printed
+  std::vector<double> ms;           // milliseconds per frame, one per label
+  bool operator==(const PassTimes& o) const { return labels == o.labels && ms == o.ms; }
+};
 
-// Reads one line of the form
-// "passes ms: stab 0.123 fields 1.000 hist ... debris 0.000 bin 0.000" (trailing line
-// ends and blanks allowed). Anything else, including a stage out of order,
-// a missing stage or a value that is not a finite non-negative number, is
-// not such a line.
+// Reads one line of the form "passes ms: <label> <ms> <label> <ms> ..."
+// (trailing line ends and blanks allowed), with at least one stage. A label
+// is a lower-case word (letters, digits, '_'), a time a finite non-negative
+// decimal number. Anything else, including a repeated label, is not such a
+// line.
 std::optional<PassTimes> ParsePassTimesLine(const std::string& line);
 
 // The plug-in's windows are counted from its load; window w (0-based) covers
@@ -50,7 +52,8 @@ struct WindowChoice {
 };
 WindowChoice ChooseWindows(int windows, int warmupFrames);
 
-// Element-wise mean of the chosen windows; all zero when none.
+// Element-wise mean of the chosen windows that have the same stages as the
+// first of them; empty when none is chosen.
 PassTimes MeanPassTimes(const std::vector<PassTimes>& windows, const WindowChoice& choice);
 
 // Measured frames raised so that warm-up + frames fills whole windows, so

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "host/FFGLTypes.h"
+#include "ffgl/FFGLTypes.h"
 
 namespace harness {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/FFGLTypes.h"
+#include "ffgl/FFGLTypes.h"
 
 namespace harness {
 

@@ -26,11 +26,12 @@ void DrawStatus(const PanelState& s) {
   if (s.passTimes) {
     ImGui::TextUnformatted("GPU ms per stage (30-frame averages):");
     std::string line;
-    for (int k = 0; k < harness::bench::kPassStages; ++k) {
+    const std::size_t stages = s.passTimes->labels.size();
+    for (std::size_t k = 0; k < stages; ++k) {
       char cell[48];
-      std::snprintf(cell, sizeof cell, "%s %.1f  ", harness::bench::kPassStageLabels[k], (*s.passTimes)[k]);
+      std::snprintf(cell, sizeof cell, "%s %.1f  ", s.passTimes->labels[k].c_str(), s.passTimes->ms[k]);
       line += cell;
-      if (k % 4 == 3 || k + 1 == harness::bench::kPassStages) {
+      if (k % 4 == 3 || k + 1 == stages) {
         ImGui::TextUnformatted(line.c_str());
         line.clear();
       }

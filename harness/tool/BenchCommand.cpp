@@ -179,26 +179,34 @@ void PrintFrameTable(const std::vector<CaseResult>& results) {
   std::printf("\n");
 }
 
+// The columns are the stages the plug-in printed; a header line goes before
+// the first case and before any case whose stages differ from the last.
 void PrintStageTable(const BenchOptions& o, const std::vector<CaseResult>& results) {
-  using harness::bench::kPassStageLabels;
-  using harness::bench::kPassStages;
   std::printf("GPU time per stage, ms per frame (the plug-in's \"passes ms\" lines, %d-frame averages)\n",
               harness::bench::kPassWindow);
-  std::printf("%-11s", "size");
-  for (int k = 0; k < kPassStages; ++k) std::printf(" %8s", kPassStageLabels[k]);
-  std::printf(" %8s  %s\n", "sum", "windows");
+  std::vector<std::string> header;
+  bool headerPrinted = false;
+  auto printHeader = [&](const std::vector<std::string>& labels) {
+    std::printf("%-11s", "size");
+    for (const std::string& label : labels) std::printf(" %8s", label.c_str());
+    std::printf(" %8s  %s\n", "sum", "windows");
+    header = labels;
+    headerPrinted = true;
+  };
   for (const CaseResult& r : results) {
-    std::printf("%-11s", harness::bench::SizeText(r.size).c_str());
     const auto choice = harness::bench::ChooseWindows(static_cast<int>(r.windows.size()), o.warmup);
     if (choice.count == 0) {
-      std::printf(" no pass-times line from the plug-in\n");
+      if (!headerPrinted) printHeader({});
+      std::printf("%-11s no pass-times line from the plug-in\n", harness::bench::SizeText(r.size).c_str());
       continue;
     }
     const PassTimes t = harness::bench::MeanPassTimes(r.windows, choice);
+    if (!headerPrinted || t.labels != header) printHeader(t.labels);
+    std::printf("%-11s", harness::bench::SizeText(r.size).c_str());
     double sum = 0;
-    for (int k = 0; k < kPassStages; ++k) {
-      std::printf(" %8.3f", t[k]);
-      sum += t[k];
+    for (double ms : t.ms) {
+      std::printf(" %8.3f", ms);
+      sum += ms;
     }
     std::printf(" %8.3f  %d%s\n", sum, choice.count,
                 choice.includesWarmup ? " (with the warm-up frames)" : "");

@@ -68,15 +68,15 @@ bool DebrisResources::SetReady() const {
 bool DebrisResources::CreateSet() {
   // Every piece starts dead and every tile transparent. The set is made
   // rarely, so the viewport the clears put back is read here.
-  const passes::Viewport viewport = passes::Viewport::Current();
-  const passes::TargetDesc state{debris::kPieceCount, 1, GL_RGBA32F, true};
-  return passes::MakeTargets(state_[0], debris::kStateTextureCount, state, viewport) &&
-         passes::MakeTargets(state_[1], debris::kStateTextureCount, state, viewport) &&
-         passes::MakeTargets(atlasTarget_, 2,
+  const Viewport viewport = Viewport::Current();
+  const TargetDesc state{debris::kPieceCount, 1, GL_RGBA32F, true};
+  return MakeTargets(state_[0], debris::kStateTextureCount, state, viewport) &&
+         MakeTargets(state_[1], debris::kStateTextureCount, state, viewport) &&
+         MakeTargets(atlasTarget_, 2,
                              {debris::kAtlasWidth, debris::kAtlasHeight, GL_RGBA8, true},
                              viewport) &&
          // Written whole every frame before anything reads it.
-         passes::MakeTargets({&reachTarget_}, {debris::kPieceCount, 2, GL_RGBA32F, false},
+         MakeTargets({&reachTarget_}, {debris::kPieceCount, 2, GL_RGBA32F, false},
                              viewport);
 }
 

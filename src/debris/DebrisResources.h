@@ -9,7 +9,7 @@
 #include "debris/DebrisMaterials.h"
 #include "glbase/RenderTarget.h"
 #include "glbase/ShaderProgram.h"
-#include "passes/RenderTargetPool.h"
+#include "glbase/RenderTargetPool.h"
 
 // The program texts; the embedded ones unless a test substitutes its own.
 struct DebrisProgramTexts {
@@ -54,7 +54,7 @@ class DebrisResources {
   // One texel per tile of the output: the pieces that can touch the tile.
   const RenderTarget& Bins() const { return bins_; }
   // The render-size target the main pass draws into; null when not acquired.
-  const RenderTarget* Source() const { return passes::PooledTarget(source_); }
+  const RenderTarget* Source() const { return PooledTarget(source_); }
 
   bool ProgramsFailed() const { return programsFailed_; }
   bool AnyProgramReady() const {
@@ -64,7 +64,7 @@ class DebrisResources {
   }
   // All ten state and atlas targets and the reach target exist.
   bool SetReady() const;
-  passes::PoolHandle SourceHandle() const { return source_; }
+  PoolHandle SourceHandle() const { return source_; }
 
  private:
   bool EnsurePrograms();
@@ -86,5 +86,5 @@ class DebrisResources {
   RenderTarget reachTarget_;
   RenderTarget bins_;
 
-  passes::PoolHandle source_ = nullptr;
+  PoolHandle source_ = nullptr;
 };

@@ -2,7 +2,7 @@
 
 #include "debris/DebrisMaterials.h"
 #include "glbase/ScopedBindings.h"
-#include "passes/PassDraw.h"
+#include "glbase/PassDraw.h"
 
 using namespace debris;
 
@@ -46,7 +46,7 @@ void DebrisStage::UpdatePasses(const DebrisInputs& in, ScreenQuad& quad, float a
   auto state = [&](int k) { return resources_.State(current_, k).TextureName(); };
 
   ScopedProgramUse use(program.ProgramName());
-  passes::BoundInputs inputs(
+  BoundInputs inputs(
       program, {{update_unit::kSource, resources_.Source()->TextureName(), uniform::kSourceTex},
                 {update_unit::kS0, state(0), uniform::kStateTex[0]},
                 {update_unit::kS1, state(1), uniform::kStateTex[1]},
@@ -67,7 +67,7 @@ void DebrisStage::UpdatePasses(const DebrisInputs& in, ScreenQuad& quad, float a
 
   // One simulation, four passes: each keeps the state texture `stage` names.
   for (int stage = 0; stage < kStateTextureCount; ++stage) {
-    passes::ScopedPassTarget bind(resources_.State(next, stage));
+    ScopedPassTarget bind(resources_.State(next, stage));
     program.SetFloat(uniform::kStage, static_cast<float>(stage));
     quad.DrawQuad();
   }
@@ -75,7 +75,7 @@ void DebrisStage::UpdatePasses(const DebrisInputs& in, ScreenQuad& quad, float a
 
 void DebrisStage::AtlasPass(ScreenQuad& quad, float aspect) {
   const int next = 1 - current_;
-  passes::DrawPass(
+  ::DrawPass(
       resources_.AtlasProgram(), resources_.Atlas(next), quad,
       {{atlas_unit::kSource, resources_.Source()->TextureName(), uniform::kSourceTex},
        {atlas_unit::kPrevAtlas, resources_.Atlas(current_).TextureName(), uniform::kPrevAtlas},
@@ -100,12 +100,12 @@ void DebrisStage::SetDrawUniforms(ShaderProgram& program, const DebrisInputs& in
 
 void DebrisStage::Bin(const DebrisInputs& in, ScreenQuad& quad) {
   auto state = [&](int k) { return resources_.State(current_, k).TextureName(); };
-  passes::DrawPass(resources_.ReachProgram(), resources_.Reach(), quad,
+  ::DrawPass(resources_.ReachProgram(), resources_.Reach(), quad,
                    {{reach_unit::kS0, state(0), uniform::kStateTex[0]},
                     {reach_unit::kS2, state(2), uniform::kStateTex[2]},
                     {reach_unit::kS3, state(3), uniform::kStateTex[3]}},
                    [&](ShaderProgram& p) { SetDrawUniforms(p, in); });
-  passes::DrawPass(resources_.BinProgram(), resources_.Bins(), quad,
+  ::DrawPass(resources_.BinProgram(), resources_.Bins(), quad,
                    {{bin_unit::kReach, resources_.Reach().TextureName(), uniform::kReachTex},
                     {bin_unit::kS0, state(0), uniform::kStateTex[0]},
                     {bin_unit::kS1, state(1), uniform::kStateTex[1]}},
@@ -118,7 +118,7 @@ void DebrisStage::Draw(const DebrisInputs& in, ScreenQuad& quad) {
 
   glViewport(in.viewportX, in.viewportY, in.viewportWidth, in.viewportHeight);
   ScopedProgramUse use(program.ProgramName());
-  passes::BoundInputs inputs(
+  BoundInputs inputs(
       program,
       {{draw_unit::kSource, resources_.Source()->TextureName(), uniform::kSourceTex},
        {draw_unit::kAtlas, resources_.Atlas(current_).TextureName(), uniform::kAtlasTex},

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "host/FFGLTypes.h"
+#include "ffgl/FFGLTypes.h"
 
 class FXBase;
 

@@ -3,7 +3,7 @@
 #include <GL/glew.h>
 
 #include "GlslTexts.h"
-#include "params/ParamUniforms.h"
+#include "glbase/ParamUniforms.h"
 #include "platform/Platform.h"
 
 namespace ffglqs {

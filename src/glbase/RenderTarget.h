@@ -7,7 +7,7 @@
 
 #include <GL/glew.h>
 
-#include "host/FFGLTypes.h"
+#include "ffgl/FFGLTypes.h"
 
 class RenderTarget {
  public:

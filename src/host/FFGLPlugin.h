@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/FFGLPluginManager.h"
-#include "host/FFGLTypes.h"
+#include "ffgl/FFGLTypes.h"
 
 class CFFGLPlugin : public CFFGLPluginManager {
  public:

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/FFGLTypes.h"
-#include "params/ParamDescriptor.h"
+#include "ffgl/FFGLTypes.h"
+#include "host/ParamDescriptor.h"
 
 class CFFGLPluginManager {
  public:

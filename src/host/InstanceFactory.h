@@ -2,7 +2,7 @@
 // Makes one new instance of this plug-in's effect, with its complete parameter
 // list. Stores it in *out and returns kFFSuccess, or kFFFail.
 
-#include "host/FFGLTypes.h"
+#include "ffgl/FFGLTypes.h"
 
 class CFFGLPlugin;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The plug-in's two exported functions.
 
-#include "host/FFGLTypes.h"
+#include "ffgl/FFGLTypes.h"
 
 #if defined(_WIN32)
 #define QS_EXPORT extern "C" __declspec(dllexport)

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "host/FFGLTypes.h"
+#include "ffgl/FFGLTypes.h"
 
 class CFFGLPlugin;
 

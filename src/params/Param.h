@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/FFGLTypes.h"
+#include "ffgl/FFGLTypes.h"
 
 namespace ffglqs {
 

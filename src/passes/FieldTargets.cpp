@@ -1,6 +1,6 @@
 #include "passes/FieldTargets.h"
 
-#include "passes/PassDraw.h"
+#include "glbase/PassDraw.h"
 
 namespace passes {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "host/FFGLTypes.h"
-#include "passes/PassDraw.h"
+#include "ffgl/FFGLTypes.h"
+#include "glbase/PassDraw.h"
 #include "passes/SizeRules.h"
 
 class FXBase;

@@ -16,7 +16,7 @@
 #include "passes/HistoryRing.h"
 #include "passes/PassPrograms.h"
 #include "passes/PrePass.h"
-#include "passes/RenderTargetPool.h"
+#include "glbase/RenderTargetPool.h"
 #include "passes/Stabilisation.h"
 
 namespace passes {

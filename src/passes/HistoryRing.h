@@ -7,10 +7,11 @@
 #include "glbase/ShaderProgram.h"
 #include "passes/SizeRules.h"
 
+class BoundInputs;
+
 namespace passes {
 
 struct FrameContext;
-class BoundInputs;
 
 class HistoryRing {
  public:

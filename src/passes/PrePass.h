@@ -7,11 +7,12 @@
 #include "passes/SizeRules.h"
 #include "passes/TargetPair.h"
 
+class BoundInputs;
+
 namespace passes {
 
 struct FrameContext;
 struct FieldTargets;
-class BoundInputs;
 
 // Inputs the pre, state and main programs share: the frame's input, the
 // mask field, the motion and physics fields and the beat clock.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "BenchStats.h"
 #include "Fixtures.h"
@@ -67,9 +69,9 @@ TEST_F(BenchGpuTest, ReferenceCopiesTheVisiblePictureAndTidiesUp) {
 }
 
 // The plug-in's own pass timing, driven as its frame pipeline drives it,
-// prints a line the benchmark reads with every stage in its column: only
-// "main" has work here (copies over a large picture), so it is the stage
-// that takes the most time.
+// prints a line the benchmark reads with every stage, by the plug-in's labels
+// and in its order, each time in its own column: only "main" has work here
+// (copies over a large picture), so it is the stage that takes the most time.
 TEST_F(BenchGpuTest, ThePluginsPassTimingLinesParse) {
   std::string why;
   auto reference = PassThroughReference::Create(&why);
@@ -83,7 +85,7 @@ TEST_F(BenchGpuTest, ThePluginsPassTimingLinesParse) {
   constexpr int kMain = 5;
   ::testing::internal::CaptureStderr();
   for (int frame = 0; frame < 2 * bench::kPassWindow; ++frame) {
-    for (int k = 0; k < bench::kPassStages; ++k) {
+    for (int k = 0; k < diagnostics::kPassSlots; ++k) {
       diagnostics::PassTimerBegin(k);
       for (int i = 0; k == kMain && i < 8; ++i) reference->Draw(input->Record());
     }
@@ -100,10 +102,13 @@ TEST_F(BenchGpuTest, ThePluginsPassTimingLinesParse) {
   while (std::getline(lines, line)) {
     const auto times = bench::ParsePassTimesLine(line);
     ASSERT_TRUE(times) << line;
-    EXPECT_GT((*times)[kMain], 0.0) << line;
-    for (int k = 0; k < bench::kPassStages; ++k) {
+    const std::vector<std::string> labels(diagnostics::kPassSlotLabels,
+                                          diagnostics::kPassSlotLabels + diagnostics::kPassSlots);
+    ASSERT_EQ(times->labels, labels);
+    EXPECT_GT(times->ms[kMain], 0.0) << line;
+    for (int k = 0; k < diagnostics::kPassSlots; ++k) {
       if (k == kMain) continue;
-      EXPECT_LT((*times)[k], (*times)[kMain]) << bench::kPassStageLabels[k] << ": " << line;
+      EXPECT_LT(times->ms[k], times->ms[kMain]) << labels[k] << ": " << line;
     }
     ++parsed;
   }

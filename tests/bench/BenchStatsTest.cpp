@@ -41,36 +41,54 @@ TEST(BenchSummary, MeanMedianAndP95) {
   EXPECT_EQ(s.max, 20.0);
 }
 
-TEST(BenchPassTimesLine, ReadsThePluginsLine) {
-  const auto t = ParsePassTimesLine(
-      "passes ms: stab 0.125 fields 12.500 hist 0.000 pre 3.250 state 0.001 main 40.000 "
-      "blit 0.000 debris 7.750 bin 0.500\n");
-  ASSERT_TRUE(t);
-  const PassTimes want = {0.125, 12.5, 0.0, 3.25, 0.001, 40.0, 0.0, 7.75, 0.5};
-  for (int k = 0; k < kPassStages; ++k) EXPECT_DOUBLE_EQ((*t)[k], want[k]) << kPassStageLabels[k];
-  EXPECT_TRUE(ParsePassTimesLine("passes ms: stab 1.000 fields 1.000 hist 1.000 pre 1.000 state "
-                                 "1.000 main 1.000 blit 1.000 debris 1234.567 bin 1.000\r\n"));
+TEST(BenchPassTimesLine, ReadsTheStagesTheLineNames) {
+  struct Case {
+    const char* line;
+    PassTimes want;
+  };
+  const Case cases[] = {
+      {"passes ms: stab 0.125 fields 12.500 hist 0.000 pre 3.250 state 0.001 main 40.000 "
+       "blit 0.000 debris 7.750\n",
+       {{"stab", "fields", "hist", "pre", "state", "main", "blit", "debris"},
+        {0.125, 12.5, 0.0, 3.25, 0.001, 40.0, 0.0, 7.75}}},
+      // whatever stages the plug-in has, in its order
+      {"passes ms: debris 1234.567 main 1.000\r\n", {{"debris", "main"}, {1234.567, 1.0}}},
+      {"passes ms: field_2 0.500", {{"field_2"}, {0.5}}},
+      {"passes ms:  main 2.000  ", {{"main"}, {2.0}}},
+  };
+  for (const Case& c : cases) {
+    const auto t = ParsePassTimesLine(c.line);
+    ASSERT_TRUE(t) << c.line;
+    EXPECT_EQ(t->labels, c.want.labels) << c.line;
+    ASSERT_EQ(t->ms.size(), c.want.ms.size()) << c.line;
+    for (std::size_t k = 0; k < t->ms.size(); ++k) EXPECT_DOUBLE_EQ(t->ms[k], c.want.ms[k]) << c.line;
+  }
 }
 
 TEST(BenchPassTimesLine, RefusesEverythingElse) {
   const char* const bad[] = {
       "",
       "passes ms:",
+      "passes ms:   \n",
       "Fragment Shader error: 0:1(1): syntax error",
       "bench-frame 3 1.0 2.0",
-      // a stage missing, out of order, misspelt or glued to its value
-      "passes ms: stab 1.000 fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000",
-      "passes ms: fields 1.000 stab 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000 bin 1.000",
-      "passes ms: stab 1.000 fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debri 1.000 bin 1.000",
-      "passes ms: stab1.000 fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000 bin 1.000",
+      // a label without a time, a time without a label, a label glued to its
+      // value or to the colon, a label that is no lower-case word, a repeat
+      "passes ms: stab 1.000 fields",
+      "passes ms: 1.000 stab 1.000",
+      "passes ms: stab1.000 fields 1.000",
+      "passes ms:stab 1.000",
+      "passes ms: Stab 1.000",
+      "passes ms: 2d 1.000",
+      "passes ms: st-ab 1.000",
+      "passes ms: stab 1.000 main 2.000 stab 3.000",
       // values that are no time
-      "passes ms: stab nan fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000 bin 1.000",
-      "passes ms: stab -1.000 fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000 bin 1.000",
-      "passes ms: stab 1.000 fields inf hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000 bin 1.000",
-      "passes ms: stab 1.0x fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000 bin 1.000",
-      // something after the last stage, or before the line
-      "passes ms: stab 1.000 fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000 bin 1.000 x 2",
-      "xpasses ms: stab 1.000 fields 1.000 hist 1.000 pre 1.000 state 1.000 main 1.000 blit 1.000 debris 1.000 bin 1.000",
+      "passes ms: stab nan fields 1.000",
+      "passes ms: stab -1.000 fields 1.000",
+      "passes ms: stab 1.000 fields inf",
+      "passes ms: stab 1.0x fields 1.000",
+      // something before the line
+      "xpasses ms: stab 1.000 fields 1.000",
   };
   for (const char* line : bad) EXPECT_FALSE(ParsePassTimesLine(line)) << line;
 }
@@ -97,11 +115,15 @@ TEST(BenchWindows, WarmupWindowsAreLeftOutWhenLaterOnesExist) {
     EXPECT_EQ(w.count, c.count) << c.windows << " windows, warm-up " << c.warmup;
     EXPECT_EQ(w.includesWarmup, c.includesWarmup) << c.windows << " windows, warm-up " << c.warmup;
   }
-  const std::vector<PassTimes> windows = {{9, 9, 9, 9, 9, 9, 9, 9}, {1, 2, 3, 4, 5, 6, 7, 8},
-                                          {3, 2, 1, 0, 1, 2, 3, 4}};
-  const PassTimes mean = MeanPassTimes(windows, ChooseWindows(3, 2));
-  const PassTimes want = {2, 2, 2, 2, 3, 4, 5, 6};
-  EXPECT_EQ(mean, want);
+}
+
+TEST(BenchWindows, TheMeanTakesTheChosenWindowsWithTheFirstOnesStages) {
+  const std::vector<std::string> stages = {"stab", "main", "debris"};
+  const std::vector<PassTimes> windows = {
+      {stages, {9, 9, 9}}, {stages, {1, 2, 3}}, {{"stab", "main"}, {50, 50}}, {stages, {3, 2, 1}}};
+  const PassTimes mean = MeanPassTimes(windows, ChooseWindows(4, 2));  // windows 1..3
+  EXPECT_EQ(mean, (PassTimes{stages, {2, 2, 2}}));
+  EXPECT_EQ(MeanPassTimes(windows, ChooseWindows(1, 0)), windows[0]);
   EXPECT_EQ(MeanPassTimes(windows, WindowChoice{}), PassTimes{});
 }
 

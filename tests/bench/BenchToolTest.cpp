@@ -10,6 +10,7 @@
 
 #include "BenchStats.h"
 #include "HostOs.h"
+#include "diagnostics/Diagnostics.h"
 
 namespace {
 
@@ -68,12 +69,12 @@ TEST(BenchTool, ATinyRunPrintsItsTables) {
     const std::string stageTitle = "GPU time per stage";
     EXPECT_EQ(run.output.find(stageTitle) != std::string::npos, passTimes) << run.output;
     if (!passTimes) continue;
-    // The eight stages, their sum and the window count.
+    // The stages, their sum and the window count.
     const std::vector<double> stages = Row(run.output, stageTitle, "64x36 ");
-    ASSERT_EQ(stages.size(), harness::bench::kPassStages + 2u) << run.output;
+    ASSERT_EQ(stages.size(), diagnostics::kPassSlots + 2u) << run.output;
     constexpr int kMain = 5;
     EXPECT_GT(stages[kMain], 0.0) << run.output;
-    EXPECT_EQ(stages[harness::bench::kPassStages + 1], 1.0) << "one window";
+    EXPECT_EQ(stages[diagnostics::kPassSlots + 1], 1.0) << "one window";
   }
 }
 

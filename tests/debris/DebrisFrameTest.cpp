@@ -239,11 +239,11 @@ TEST_F(DebrisFrame, GlReleaseFreesEverythingAndTheNextSetupStartsAfresh) {
   DORO_Sand& fx = Make();
   Set(fx, "Material", kSandDust);
   Set(fx, "Debris", 1.0f);
-  const std::size_t entries = passes::PoolEntryCount();
+  const std::size_t entries = PoolEntryCount();
   Render(fx, 1.0);
-  EXPECT_EQ(passes::PoolEntryCount(), entries + 1);
+  EXPECT_EQ(PoolEntryCount(), entries + 1);
   EXPECT_EQ(fx.GLTeardown(), kFFSuccess);
-  EXPECT_EQ(passes::PoolEntryCount(), entries);
+  EXPECT_EQ(PoolEntryCount(), entries);
   EXPECT_FALSE(Pipeline(fx).Debris().Resources().SetReady());
   EXPECT_FALSE(Pipeline(fx).Debris().Resources().AnyProgramReady());
   ASSERT_EQ(fx.GLSetup({0, 0, kW, kH}), kFFSuccess);

@@ -87,7 +87,7 @@ TEST_F(DebrisStageTest, ResourcesAreOneClearedSetAndFollowTheRenderSize) {
   EXPECT_EQ(stage.SourceTarget()->Width(), 40u);
   EXPECT_EQ(stage.SourceTarget()->Height(), 24u);
   EXPECT_EQ(stage.SourceTarget()->InternalFormat(), static_cast<GLenum>(GL_RGBA8));
-  EXPECT_EQ(passes::PooledUserCount(res.SourceHandle()), 1);
+  EXPECT_EQ(PooledUserCount(res.SourceHandle()), 1);
   GLuint names[10];
   for (int copy = 0; copy < 2; ++copy) {
     for (int k = 0; k < 4; ++k) {
@@ -116,9 +116,9 @@ TEST_F(DebrisStageTest, ResourcesAreOneClearedSetAndFollowTheRenderSize) {
     EXPECT_EQ(res.Atlas(copy).TextureName(), names[copy * 5 + 4]);
   }
 
-  const std::size_t entries = passes::PoolEntryCount();
+  const std::size_t entries = PoolEntryCount();
   stage.Release();
-  EXPECT_EQ(passes::PoolEntryCount(), entries - 1) << "the last user frees the pooled target";
+  EXPECT_EQ(PoolEntryCount(), entries - 1) << "the last user frees the pooled target";
   EXPECT_FALSE(res.SetReady());
   EXPECT_EQ(stage.SourceTarget(), nullptr);
   EXPECT_FALSE(res.ProgramsFailed());

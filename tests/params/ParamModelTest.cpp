@@ -12,7 +12,7 @@
 #include "glbase/Plugin.h"
 #include "glbase/ShaderProgram.h"
 #include "params/Param.h"
-#include "params/ParamUniforms.h"
+#include "glbase/ParamUniforms.h"
 
 namespace {
 

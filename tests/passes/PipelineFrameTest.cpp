@@ -3,7 +3,7 @@
 #include "BenchStats.h"
 #include "PipelineRig.h"
 #include "diagnostics/Diagnostics.h"
-#include "passes/RenderTargetPool.h"
+#include "glbase/RenderTargetPool.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST_F(PipelineFrame, PassThroughFrameReachesTheHostWithStateRestored) {
   EXPECT_NEAR(p.g, 0.4, 0.01);
   EXPECT_NEAR(p.b, 0.6, 0.01);
   EXPECT_NEAR(p.a, 1.0, 0.01);
-  EXPECT_EQ(passes::PoolEntryCount(), 0u);  // full scale never touches the pool
+  EXPECT_EQ(PoolEntryCount(), 0u);  // full scale never touches the pool
   EXPECT_FALSE(fx.Pipe().Programs().upscale.IsReady());
 }
 
@@ -167,12 +167,13 @@ TEST_F(PipelineFrame, PassTimingMeasuresEachStageWhereItRuns) {
   const auto times = harness::bench::ParsePassTimesLine(printed.substr(0, printed.find('\n')));
   ASSERT_TRUE(times) << printed;
   enum { kStab, kFields, kHist, kPre, kState, kMain, kBlit, kDebris };
-  const double main = (*times)[kMain];
+  ASSERT_GT(times->ms.size(), static_cast<size_t>(kDebris)) << printed;
+  const double main = times->ms[kMain];
   EXPECT_GT(main, 0.0) << printed;
-  EXPECT_GT((*times)[kStab], 0.0) << printed;
-  EXPECT_GT((*times)[kFields], 0.0) << printed;
+  EXPECT_GT(times->ms[kStab], 0.0) << printed;
+  EXPECT_GT(times->ms[kFields], 0.0) << printed;
   for (int idle : {kHist, kPre, kState, kBlit, kDebris})
-    EXPECT_LT((*times)[idle], 0.5 * main) << harness::bench::kPassStageLabels[idle] << "\n" << printed;
+    EXPECT_LT(times->ms[idle], 0.5 * main) << times->labels[idle] << "\n" << printed;
   EXPECT_EQ(fx.Pipe().LastFrame().output, passes::FrameOutput::kHost);
 }
 

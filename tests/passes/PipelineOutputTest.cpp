@@ -1,7 +1,7 @@
 // The output end: scaled renders through the pooled target and the upscale
 // blit, and the pool shared between instances.
 #include "PipelineRig.h"
-#include "passes/RenderTargetPool.h"
+#include "glbase/RenderTargetPool.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST_F(PipelineOutput, HalfScaleWithAViewportOffsetIsBlittedOverTheViewport) {
   const auto& r = fx.Pipe().LastFrame();
   EXPECT_EQ(r.output, FrameOutput::kScaled);
   EXPECT_EQ(r.render, (Size{18, 16}));  // 18 x 10, at least 16 lines
-  const RenderTarget* scaled = passes::PooledTarget(fx.Pipe().ScaledOutputHandle());
+  const RenderTarget* scaled = PooledTarget(fx.Pipe().ScaledOutputHandle());
   ASSERT_NE(scaled, nullptr);
   EXPECT_EQ(scaled->Width(), 18u);
   EXPECT_EQ(scaled->Height(), 16u);
@@ -79,7 +79,7 @@ TEST_F(PipelineOutput, HalfScaleWithAViewportOffsetIsBlittedOverTheViewport) {
   ASSERT_EQ(Frame(fx, 1.02, 0.0f, &vp), kFFSuccess);
   EXPECT_EQ(fx.Pipe().LastFrame().output, FrameOutput::kHost);
   EXPECT_EQ(GLuint(fx.framebufferAtMain), output_->Framebuffer());
-  EXPECT_EQ(passes::PooledUserCount(fx.Pipe().ScaledOutputHandle()), 1);
+  EXPECT_EQ(PooledUserCount(fx.Pipe().ScaledOutputHandle()), 1);
 }
 
 TEST_F(PipelineOutput, InstancesOfOneContextShareTheScaledTarget) {
@@ -94,19 +94,19 @@ TEST_F(PipelineOutput, InstancesOfOneContextShareTheScaledTarget) {
   ASSERT_EQ(Frame(full, 1.0), kFFSuccess);
   ASSERT_NE(a.Pipe().ScaledOutputHandle(), nullptr);
   EXPECT_EQ(a.Pipe().ScaledOutputHandle(), b.Pipe().ScaledOutputHandle());
-  EXPECT_EQ(passes::PooledUserCount(a.Pipe().ScaledOutputHandle()), 2);
+  EXPECT_EQ(PooledUserCount(a.Pipe().ScaledOutputHandle()), 2);
   EXPECT_EQ(full.Pipe().ScaledOutputHandle(), nullptr);
   EXPECT_FALSE(full.Pipe().Programs().upscale.IsReady());
-  EXPECT_EQ(passes::PoolEntryCount(), 1u);
+  EXPECT_EQ(PoolEntryCount(), 1u);
 
-  const GLuint fbo = passes::PooledTarget(a.Pipe().ScaledOutputHandle())->FramebufferName();
+  const GLuint fbo = PooledTarget(a.Pipe().ScaledOutputHandle())->FramebufferName();
   TearDownEffect(a);
-  EXPECT_EQ(passes::PoolEntryCount(), 1u);
-  EXPECT_EQ(passes::PooledUserCount(b.Pipe().ScaledOutputHandle()), 1);
+  EXPECT_EQ(PoolEntryCount(), 1u);
+  EXPECT_EQ(PooledUserCount(b.Pipe().ScaledOutputHandle()), 1);
   EXPECT_TRUE(glIsFramebuffer(fbo));
   ASSERT_EQ(Frame(b, 1.02), kFFSuccess);  // still renders
   TearDownEffect(b);
-  EXPECT_EQ(passes::PoolEntryCount(), 0u);
+  EXPECT_EQ(PoolEntryCount(), 0u);
   EXPECT_FALSE(glIsFramebuffer(fbo));
 }
 
@@ -117,41 +117,41 @@ TEST_F(PipelineOutput, ARenderSizeChangeMovesTheHandle) {
   b.Set(fxparam::kRenderScale, 3.0f);
   ASSERT_EQ(Frame(a, 1.0), kFFSuccess);
   ASSERT_EQ(Frame(b, 1.0), kFFSuccess);
-  passes::PoolHandle shared = a.Pipe().ScaledOutputHandle();
+  PoolHandle shared = a.Pipe().ScaledOutputHandle();
   b.Set(fxparam::kRenderScale, 2.0f);  // 75%: another size
   ASSERT_EQ(Frame(b, 1.02), kFFSuccess);
   EXPECT_NE(b.Pipe().ScaledOutputHandle(), shared);
-  EXPECT_EQ(passes::PooledUserCount(shared), 1);
-  EXPECT_EQ(passes::PoolEntryCount(), 2u);
+  EXPECT_EQ(PooledUserCount(shared), 1);
+  EXPECT_EQ(PoolEntryCount(), 2u);
   EXPECT_EQ(b.Pipe().LastFrame().render, (Size{24, 16}));
 }
 
 TEST_F(PipelineOutput, PoolKeysEntriesByContext) {
-  passes::PoolHandle h1 = nullptr, h2 = nullptr, h3 = nullptr;
-  ASSERT_TRUE(passes::AcquirePooledTarget(h1, 20, 16));
-  ASSERT_TRUE(passes::AcquirePooledTarget(h2, 20, 16));
+  PoolHandle h1 = nullptr, h2 = nullptr, h3 = nullptr;
+  ASSERT_TRUE(AcquirePooledTarget(h1, 20, 16));
+  ASSERT_TRUE(AcquirePooledTarget(h2, 20, 16));
   EXPECT_EQ(h1, h2);
-  EXPECT_TRUE(passes::AcquirePooledTarget(h1, 20, 16));  // already holds it: unchanged
-  EXPECT_EQ(passes::PooledUserCount(h1), 2);
+  EXPECT_TRUE(AcquirePooledTarget(h1, 20, 16));  // already holds it: unchanged
+  EXPECT_EQ(PooledUserCount(h1), 2);
   {
     std::string why;
     auto other = harness::GlContext::Create(&why);
     ASSERT_TRUE(other) << why;
-    ASSERT_TRUE(passes::AcquirePooledTarget(h3, 20, 16));
+    ASSERT_TRUE(AcquirePooledTarget(h3, 20, 16));
     EXPECT_NE(h3, h1);
-    EXPECT_EQ(passes::PoolEntryCount(), 2u);
-    passes::ReleasePooledTarget(h3);
+    EXPECT_EQ(PoolEntryCount(), 2u);
+    ReleasePooledTarget(h3);
     EXPECT_EQ(h3, nullptr);
     EXPECT_TRUE(other->TakeErrors().empty());
   }
   ctx_->MakeCurrent();
-  EXPECT_FALSE(passes::AcquirePooledTarget(h3, 0, 16));  // refused, handle stays null
+  EXPECT_FALSE(AcquirePooledTarget(h3, 0, 16));  // refused, handle stays null
   EXPECT_EQ(h3, nullptr);
-  passes::ReleasePooledTarget(h1);
-  EXPECT_EQ(passes::PooledUserCount(h2), 1);
-  passes::ReleasePooledTarget(h2);
-  passes::ReleasePooledTarget(h2);  // a null handle: nothing happens
-  EXPECT_EQ(passes::PoolEntryCount(), 0u);
+  ReleasePooledTarget(h1);
+  EXPECT_EQ(PooledUserCount(h2), 1);
+  ReleasePooledTarget(h2);
+  ReleasePooledTarget(h2);  // a null handle: nothing happens
+  EXPECT_EQ(PoolEntryCount(), 0u);
 }
 
 }  // namespace

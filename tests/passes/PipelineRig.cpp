@@ -89,7 +89,7 @@ void PipelineRig::TearDown() {
   input_.reset();
   output_.reset();
   for (const std::string& e : Errors()) ADD_FAILURE() << "GL: " << e;
-  EXPECT_EQ(passes::PoolEntryCount(), 0u) << "pooled targets outlived their users";
+  EXPECT_EQ(PoolEntryCount(), 0u) << "pooled targets outlived their users";
   ctx_.reset();
 }
 

@@ -45,7 +45,7 @@ TEST_F(PipelineRobustness, SetUpAgainOnANewContextRendersFromTheFirstFrame) {
   fx.Set(fxparam::kRenderScale, 3.0f);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(Frame(fx, 1.0 + i / 60.0), kFFSuccess);
   EXPECT_EQ(fx.GLTeardown(), kFFSuccess);
-  EXPECT_EQ(passes::PoolEntryCount(), 0u);
+  EXPECT_EQ(PoolEntryCount(), 0u);
   EXPECT_FALSE(fx.Pipe().Fields().mask.IsReady());
   EXPECT_EQ(fx.Pipe().State().StoredSize(), Size{});
   EXPECT_LT(fx.Pipe().History().LastCapture(), 0.0);

@@ -1,4 +1,4 @@
-#include "params/ParamUniforms.h"
+#include "glbase/ParamUniforms.h"
 
 #include <cmath>
 

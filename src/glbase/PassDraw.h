@@ -12,8 +12,6 @@
 #include "glbase/ScreenQuad.h"
 #include "glbase/ShaderProgram.h"
 
-namespace passes {
-
 // One texture a pass reads: the unit, the texture, and the sampler uniform
 // that names it in the pass's program.
 struct PassRead {
@@ -105,5 +103,3 @@ void DrawPass(ShaderProgram& program, const RenderTarget& target, ScreenQuad& qu
     setUniforms(p);
   });
 }
-
-}  // namespace passes

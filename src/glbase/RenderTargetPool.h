@@ -8,8 +8,6 @@
 
 #include "glbase/RenderTarget.h"
 
-namespace passes {
-
 struct PoolEntry;
 // An instance's reference to a pool entry; null when it holds none.
 using PoolHandle = PoolEntry*;
@@ -27,5 +25,3 @@ const RenderTarget* PooledTarget(PoolHandle handle);
 // Read-only views for tests and diagnostics.
 int PooledUserCount(PoolHandle handle);
 std::size_t PoolEntryCount();
-
-}  // namespace passes

@@ -1,6 +1,4 @@
-#include "passes/PassDraw.h"
-
-namespace passes {
+#include "glbase/PassDraw.h"
 
 BoundInputs::BoundInputs(ShaderProgram& program, std::initializer_list<PassRead> reads) {
   for (const PassRead& r : reads) Bind(program, r);
@@ -73,5 +71,3 @@ bool MakeTargets(std::initializer_list<RenderTarget*> targets, const TargetDesc&
 bool MakeTargets(RenderTarget* first, int count, const TargetDesc& desc, const Viewport& viewport) {
   return MakeEach(count, [first](int i) -> RenderTarget& { return first[i]; }, desc, viewport);
 }
-
-}  // namespace passes

@@ -1,11 +1,9 @@
-#include "passes/RenderTargetPool.h"
+#include "glbase/RenderTargetPool.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/Platform.h"
-
-namespace passes {
 
 struct PoolEntry {
   platform::ContextId context = 0;
@@ -72,5 +70,3 @@ const RenderTarget* PooledTarget(PoolHandle handle) {
 int PooledUserCount(PoolHandle handle) { return handle ? handle->users : 0; }
 
 std::size_t PoolEntryCount() { return Pool().size(); }
-
-}  // namespace passes
