@@ -1,11 +1,12 @@
-# Turns every .glsl file under src/ into a C++ constant so shader texts ship
-# inside the library and can never go missing at run time.
+# Turns .glsl files under src/ into C++ constants so shader texts ship inside
+# the library and can never go missing at run time.
 # Invoked in script mode with SRC_ROOT, OUT_HEADER, OUT_SOURCE and FILES ("|"-list,
 # since a ";"-list would be split apart on the command line).
 string(REPLACE "|" ";" FILES "${FILES}")
+get_filename_component(header_name "${OUT_HEADER}" NAME)
 
 set(header "// Generated from the .glsl files under src/. Do not edit.\n#pragma once\n\nnamespace glsl {\n")
-set(source "// Generated from the .glsl files under src/. Do not edit.\n#include \"GlslTexts.h\"\n\nnamespace glsl {\n")
+set(source "// Generated from the .glsl files under src/. Do not edit.\n#include \"${header_name}\"\n\nnamespace glsl {\n")
 foreach(file IN LISTS FILES)
   file(RELATIVE_PATH rel "${SRC_ROOT}" "${file}")
   string(REGEX REPLACE "\\.glsl$" "" sym "${rel}")

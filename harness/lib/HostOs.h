@@ -10,7 +10,8 @@
 
 namespace harness {
 
-// File name of the plug-in library as the build produces it on this OS.
+// File name of the plug-in the tool loads by default: the product, as the
+// build names it on this OS.
 extern const char* const kPluginFileName;
 
 // A loaded shared library. Unloaded when destroyed.

@@ -92,6 +92,10 @@ std::string CommonLibraryText() {
   return std::string(glsl::shaders_common) + glsl::shaders_studio3d + glsl::shaders_physics;
 }
 
+std::string WithFamilyHelpers(const char* effectSource) {
+  return std::string(glsl::shaders_family) + effectSource;
+}
+
 AssembledPrograms AssembleEffectPrograms(const AssemblyInput& input) {
   AssembledPrograms out;
   out.genericInertia = DetectGenericInertia(input.source);

@@ -50,6 +50,12 @@ std::string ReplaceFirst(std::string text, const std::string& from, const std::s
 // Every occurrence, left to right, resuming after each inserted text.
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
 
+// The family's helpers (the SETUP opening, finish() and small picture
+// helpers) followed by the effect's own source: what an effect of the family
+// passes as its source. finish() reads the Volume_3D and Mix parameters, so an
+// effect that uses the helpers declares both.
+std::string WithFamilyHelpers(const char* effectSource);
+
 // The shared library every program contains (common functions, studio 3D,
 // physics helpers), before the safe-math rewrite.
 std::string CommonLibraryText();

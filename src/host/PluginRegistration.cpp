@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "Version.h"
-#include "host/InstanceFactory.h"
-
 namespace {
 PluginRegistration* g_registration = nullptr;
 
@@ -44,8 +41,3 @@ PluginRegistration::PluginRegistration(InstanceFactoryFn factoryFn, const char* 
 }
 
 PluginRegistration* CurrentRegistration() { return g_registration; }
-
-namespace {
-PluginRegistration g_qorSand(&CreatePluginInstance, "QS07", "Qor Sand", 2, 1, QS_VERSION_MAJOR, QS_VERSION_MINOR,
-                             /*effect*/ 0, "", "");
-}  // namespace

@@ -1,10 +1,12 @@
 // The shape of the code as its #include lines draw it: the folders of src/
-// depend on each other one way only, and the harness knows the plug-in only
-// as a host does. Read from the source tree, so an include that breaks either
-// rule fails here rather than in review.
+// depend on each other one way only, nothing outside an effect's folder knows
+// the effect, and the harness knows the plug-in only as a host does. Read
+// from the source tree, so an include that breaks a rule fails here rather
+// than in review.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +15,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "host/FFGLPlugin.h"
+#include "host/PlugMain.h"
 
 namespace fs = std::filesystem;
 
@@ -127,6 +132,8 @@ std::vector<std::string> FolderCycles(const Graph& g) {
   return cycles;
 }
 
+bool InsideEffects(const std::string& relative) { return relative.rfind("effects/", 0) == 0; }
+
 TEST(IncludeGraph, FoldersDependOnEachOtherOneWayOnly) {
   const Graph g = FolderGraph(Includes());
   ASSERT_TRUE(g.count("passes")) << "the include graph came out empty: is the source folder right?";
@@ -146,6 +153,31 @@ TEST(IncludeGraph, FindsACycleThroughSeveralFolders) {
   EXPECT_NE(cycles[0].find("c/z.h includes a/x.h"), std::string::npos) << cycles[0];
   g["c"].erase("a");
   EXPECT_TRUE(FolderCycles(g).empty());
+}
+
+TEST(IncludeGraph, OnlyAnEffectsOwnFolderIncludesFromIt) {
+  for (const Include& inc : Includes()) {
+    if (!InsideEffects(inc.target)) continue;
+    const std::string effect = FolderOf(inc.target);
+    EXPECT_EQ(FolderOf(inc.file), effect) << inc.file << " includes " << inc.target;
+  }
+}
+
+// The identity the linked effect registers (code 0: unique id and name)
+// appears in no source outside src/effects.
+TEST(IncludeGraph, NoSourceOutsideTheEffectsNamesTheEffect) {
+  const FFResult word = plugMain(ffcode::kGetInfo, MixedWord(0), nullptr);
+  ASSERT_NE(word, kFFFail);
+  const auto* info = reinterpret_cast<const PluginInfoStruct*>(static_cast<std::uintptr_t>(word));
+  const std::string id(info->PluginUniqueID, sizeof info->PluginUniqueID);
+  const std::string name(info->PluginName, strnlen(info->PluginName, sizeof info->PluginName));
+  ASSERT_FALSE(name.empty());
+  for (const std::string& file : SourceFiles()) {
+    if (InsideEffects(file)) continue;
+    const std::string text = ReadAll(SourceRoot() / file);
+    EXPECT_EQ(text.find('"' + id + '"'), std::string::npos) << file << " names the id " << id;
+    EXPECT_EQ(text.find(name), std::string::npos) << file << " names " << name;
+  }
 }
 
 // The harness is a host: it knows the plug-in by its entry point and what it

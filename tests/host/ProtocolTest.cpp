@@ -10,8 +10,8 @@
 
 #include "Version.h"
 #include "host/FFGLPlugin.h"
-#include "host/InstanceFactory.h"
 #include "host/PlugMain.h"
+#include "host/PluginRegistration.h"
 
 namespace {
 
@@ -41,7 +41,10 @@ FFUInt32 IndexOf(const std::string& name) {
 // An instance without a GL context, for the codes that need none.
 struct BareInstance {
   CFFGLPlugin* p = nullptr;
-  BareInstance() { EXPECT_EQ(CreatePluginInstance(&p), kFFSuccess); }
+  BareInstance() {
+    const PluginRegistration* reg = CurrentRegistration();
+    EXPECT_TRUE(reg && reg->factory(&p) == kFFSuccess);
+  }
   ~BareInstance() { delete p; }
 };
 

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "GlslTexts.h"
+#include "EffectGlsl.h"
 #include "PluginLoader.h"
 #include "effects/sand/DORO_Sand.h"
+#include "framework/ShaderAssembly.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST(SandDescription, MainAndPreProgramsOnly) {
 }
 
 TEST(SandDescription, SourceKeepsTheEffectContract) {
-  const std::string src = glsl::effects_sand_sand;
+  const std::string src = assembly::WithFamilyHelpers(glsl::effects_sand_sand);
   // Exactly one main, spelled the way the assembly looks for it.
   const auto first = src.find("void main()");
   ASSERT_NE(first, std::string::npos);

@@ -3,6 +3,8 @@
 // front of the assembled text.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "GlContext.h"
@@ -11,6 +13,40 @@
 #include "support/Glslang.h"
 
 namespace {
+
+std::uint64_t Fnv1a(const std::string& text) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// The texts the sand effect's programs are made of, pinned byte for byte:
+// moving GLSL between the effect's source, the family's helpers and the
+// framework's pieces must not change what the driver compiles. A shader
+// changed on purpose puts the new values here in the same commit.
+TEST(SandPrograms, AssembledTextsAreExactlyThePinnedOnes) {
+  DORO_Sand sand;
+  struct Case {
+    const char* what;
+    const std::string& text;
+    std::size_t size;
+    std::uint64_t hash;
+  };
+  const Case cases[] = {
+      {"main", sand.FragmentCode(), 26484, 0xd2051fd2caf2056dull},
+      {"pre", sand.PreText(), 24403, 0xac689534b4ec4fa1ull},
+      {"state", sand.StateText(), 0, Fnv1a("")},
+  };
+  for (const Case& c : cases) {
+    char got[20];
+    std::snprintf(got, sizeof got, "0x%016llx", static_cast<unsigned long long>(Fnv1a(c.text)));
+    EXPECT_EQ(c.text.size(), c.size) << c.what;
+    EXPECT_EQ(Fnv1a(c.text), c.hash) << c.what << " text hashes to " << got;
+  }
+}
 
 TEST(SandPrograms, MainAndPreTextsPassTheReferenceCompiler) {
   DORO_Sand sand;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "EffectGlsl.h"
 #include "GlslTexts.h"
 #include "framework/ShaderAssembly.h"
 
@@ -269,7 +270,7 @@ TEST(SafeMathRewrite, RewritesCallsAndLeavesEverythingElse) {
 
 TEST(ShaderAssembly, SandEffectAssemblesWithEveryFrameworkStepAndAPreProgram) {
   AssemblyInput in;
-  in.source = glsl::effects_sand_sand;
+  in.source = assembly::WithFamilyHelpers(glsl::effects_sand_sand);
   in.studio3D = true;
   in.frameworkMotion = true;
   in.preEnabled = true;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "EffectGlsl.h"
 #include "GlContext.h"
-#include "GlslTexts.h"
 #include "ShaderTestSupport.h"
 #include "framework/ShaderAssembly.h"
 #include "support/Glslang.h"
@@ -151,7 +151,7 @@ TEST(AssembledPrograms, SandEffectProgramsBuild) {
   auto ctx = harness::GlContext::Create(&why);
   ASSERT_TRUE(ctx) << why;
   assembly::AssemblyInput in;
-  in.source = glsl::effects_sand_sand;
+  in.source = assembly::WithFamilyHelpers(glsl::effects_sand_sand);
   in.studio3D = true;
   in.frameworkMotion = true;
   in.preEnabled = true;

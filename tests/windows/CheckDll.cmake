@@ -2,7 +2,7 @@
 # exactly plugMain and SetLogCallback, undecorated, and importing only DLLs
 # every Windows has (the compiler runtime is linked in, GLEW is static and
 # shell32 is loaded by name at run time, never imported).
-# Run as: cmake -DDLL=<QorSand.dll> -DOBJDUMP=<objdump> -P CheckDll.cmake
+# Run as: cmake -DDLL=<plug-in.dll> -DOBJDUMP=<objdump> -P CheckDll.cmake
 cmake_minimum_required(VERSION 3.24)
 
 execute_process(COMMAND "${OBJDUMP}" -p "${DLL}" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)

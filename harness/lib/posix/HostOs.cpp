@@ -14,8 +14,6 @@
 
 namespace harness {
 
-const char* const kPluginFileName = "QorSand.so";
-
 std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& path, std::string* whyNot) {
   // A bare file name would make dlopen search the system folders instead.
   std::string name = path.find('/') == std::string::npos ? "./" + path : path;

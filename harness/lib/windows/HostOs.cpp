@@ -15,8 +15,6 @@
 
 namespace harness {
 
-const char* const kPluginFileName = "QorSand.dll";
-
 namespace {
 
 std::wstring Wide(const std::string& utf8) {

@@ -1,6 +1,7 @@
 #include "effects/sand/DORO_Sand.h"
 
-#include "GlslTexts.h"
+#include "EffectGlsl.h"
+#include "framework/ShaderAssembly.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ DORO_Sand::DORO_Sand() {
   AppendParam(ParamRange::Create("Volume_3D", 0.0f, {0.0f, 1.0f}));
   AppendParam(ParamRange::Create("Mix", 1.0f, {0.0f, 1.0f}));
 
-  SetupEffect(glsl::effects_sand_sand, kStudio3D, kAutoMaterialSandDust, kSubjectByAlpha);
+  SetupEffect(assembly::WithFamilyHelpers(glsl::effects_sand_sand), kStudio3D, kAutoMaterialSandDust,
+              kSubjectByAlpha);
 }
 
 DORO_Sand::~DORO_Sand() = default;
