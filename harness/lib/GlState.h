@@ -32,10 +32,6 @@ struct GlStateSnapshot {
   static GlStateSnapshot Capture();
 };
 
-// The texture units the plug-in's passes bind, each of which a frame leaves
-// unbound: the framework's unit table and the debris passes' own.
-std::vector<int> PluginTextureUnits();
-
 struct StateExpectations {
   std::vector<int> activeUnitMayBecome;    // units the active unit may end on
   std::vector<int> unitsMayBecomeUnbound;  // units whose binding may become 0
@@ -46,11 +42,13 @@ struct StateExpectations {
 
   // Nothing may change except the clear colour.
   static StateExpectations Unchanged() { return {}; }
-  // What the plug-in's frame call may change.
-  static StateExpectations PluginFrame() {
+  // What a plug-in's frame call may change, given the texture units its
+  // passes bind (each of which a frame leaves unbound). The harness knows the
+  // plug-in only through its entry point, so the units come from the caller.
+  static StateExpectations PluginFrame(std::vector<int> unitsItBinds) {
     StateExpectations e;
     e.activeUnitMayBecome = {1};
-    e.unitsMayBecomeUnbound = PluginTextureUnits();
+    e.unitsMayBecomeUnbound = std::move(unitsItBinds);
     e.programMayBecomeZero = true;
     e.vertexArrayMayBecomeZero = true;
     e.arrayBufferMayBecomeZero = true;

@@ -10,7 +10,8 @@
 //   host->SetInput(harness::Performer(64, 36, t));            // premultiplied, top row first
 //   EXPECT_EQ(host->Render(t), kFFSuccess);                   // time, beat, framebuffer, frame
 //   EXPECT_TRUE(ctx->TakeErrors().empty());
-//   EXPECT_EQ(host->StateChanges(), "");                      // GL state as the host left it
+//   auto allowed = harness::StateExpectations::PluginFrame(units);  // units its passes bind
+//   EXPECT_EQ(host->StateChanges(allowed), "");               // GL state as the host left it
 //   harness::Image out = host->ReadOutput();
 //   EXPECT_EQ(harness::PremultipliedProblems(out), "");
 //

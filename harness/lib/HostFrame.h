@@ -123,7 +123,7 @@ class FrameHost {
   FFResult ProcessFrame();
   // The last frame's state changes that `allowed` does not permit (empty
   // when none).
-  std::string StateChanges(const StateExpectations& allowed = StateExpectations::PluginFrame()) const {
+  std::string StateChanges(const StateExpectations& allowed) const {
     return DescribeStateChanges(before_, after_, allowed);
   }
   Image ReadOutput() const { return output_->Read(); }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "GlslTexts.h"
-#include "passes/PassDraw.h"
+#include "glbase/PassDraw.h"
 
 DebrisProgramTexts DebrisProgramTexts::Embedded() {
   return {glsl::passes_pass_vertex, glsl::debris_update, glsl::debris_draw,
@@ -103,7 +103,7 @@ bool DebrisResources::EnsureDebrisResources(int width, int height, int outputWid
                                             int outputHeight) {
   if (width <= 0 || height <= 0 || outputWidth <= 0 || outputHeight <= 0) return false;
   if (!EnsurePrograms()) return false;
-  if (!passes::AcquirePooledTarget(source_, width, height)) return false;
+  if (!AcquirePooledTarget(source_, width, height)) return false;
   if (!EnsureBins(outputWidth, outputHeight)) return false;
   // The set does not depend on the size: only a missing set is made. It is
   // all or nothing: without it debris is off this frame and the next frame
@@ -117,6 +117,6 @@ void DebrisResources::Release() {
   FreePrograms();
   FreeSet();
   bins_.FreeTarget();
-  passes::ReleasePooledTarget(source_);
+  ReleasePooledTarget(source_);
   programsFailed_ = false;
 }

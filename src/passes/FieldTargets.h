@@ -6,7 +6,7 @@
 
 #include "glbase/TwoTargetFramebuffer.h"
 #include "passes/FrameTiming.h"
-#include "passes/PassDraw.h"
+#include "glbase/PassDraw.h"
 #include "passes/SizeRules.h"
 #include "passes/TargetPair.h"
 

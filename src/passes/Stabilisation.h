@@ -4,7 +4,7 @@
 // rest of the frame), and the motion-reveal trail computed from it.
 
 #include "passes/FrameControls.h"
-#include "passes/PassDraw.h"
+#include "glbase/PassDraw.h"
 #include "passes/SizeRules.h"
 #include "passes/TargetPair.h"
 

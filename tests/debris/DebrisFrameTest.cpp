@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "support/PluginState.h"
 #include "Fixtures.h"
 #include "GlContext.h"
 #include "GlState.h"
@@ -102,7 +103,7 @@ class DebrisFrame : public ::testing::Test {
 
   std::string StateChanges() const {
     return harness::DescribeStateChanges(before, after,
-                                         harness::StateExpectations::PluginFrame());
+                                         testkit::PluginFrameState());
   }
 
   int LivePieces(DORO_Sand& fx) {

@@ -9,7 +9,7 @@
 #include "GlTestSupport.h"
 #include "glbase/ScopedBindings.h"
 #include "glbase/ScreenQuad.h"
-#include "passes/PassDraw.h"
+#include "glbase/PassDraw.h"
 #include "support/Targets.h"
 
 namespace {
@@ -99,12 +99,12 @@ TEST(RenderTarget, MovingHandsTheNamesOverAndEmptiesTheSource) {
 
 TEST(PassTargets, ASetIsMadeWholeOrNotAtAll) {
   QS_GL_CONTEXT(ctx);
-  const passes::Viewport frame{1, 2, 3, 4};
+  const Viewport frame{1, 2, 3, 4};
   frame.Apply();
   RenderTarget a, b[2];
   ASSERT_TRUE(a.CreateTarget(2, 2, GL_RGBA8));  // an old size, made anew
   const GLuint old = a.FramebufferName();
-  ASSERT_TRUE(passes::MakeTargets({&a, &b[0], &b[1]}, {8, 4, GL_RGBA16F, false}, frame));
+  ASSERT_TRUE(MakeTargets({&a, &b[0], &b[1]}, {8, 4, GL_RGBA16F, false}, frame));
   EXPECT_FALSE(glIsFramebuffer(old));
   for (const RenderTarget* t : {&a, &b[0], &b[1]}) {
     EXPECT_EQ(t->Width(), 8u);
@@ -115,13 +115,13 @@ TEST(PassTargets, ASetIsMadeWholeOrNotAtAll) {
   // A size the GL cannot hold: the whole set is freed, the made ones too.
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  const passes::TargetDesc tooBig{maxSize + 1, 4, GL_RGBA8, true};
-  EXPECT_FALSE(passes::MakeTargets({&a, &b[0], &b[1]}, tooBig, frame));
-  EXPECT_FALSE(passes::MakeTargets(b, 2, {8, -4, GL_RGBA8, false}, frame));
+  const TargetDesc tooBig{maxSize + 1, 4, GL_RGBA8, true};
+  EXPECT_FALSE(MakeTargets({&a, &b[0], &b[1]}, tooBig, frame));
+  EXPECT_FALSE(MakeTargets(b, 2, {8, -4, GL_RGBA8, false}, frame));
   for (const RenderTarget* t : {&a, &b[0], &b[1]}) EXPECT_FALSE(t->IsReady());
 
   // Cleared targets start transparent black, and the frame's viewport is back.
-  ASSERT_TRUE(passes::MakeTargets(b, 2, {3, 2, GL_RGBA32F, true}, frame));
+  ASSERT_TRUE(MakeTargets(b, 2, {3, 2, GL_RGBA32F, true}, frame));
   for (const RenderTarget& t : b)
     for (const testkit::Texel& texel : testkit::Read(t)) EXPECT_EQ(texel.w, 0.0f);
   GLint vp[4] = {};
@@ -141,7 +141,7 @@ TEST(PassTargets, AScopedPassTargetBindsClearsAndPutsBack) {
   testkit::Clear(t, {1.0f, 0.0f, 0.0f, 1.0f});
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, host.FramebufferName());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  const passes::Viewport frame{1, 1, 5, 5};
+  const Viewport frame{1, 1, 5, 5};
   frame.Apply();
   auto state = [] {
     GLint s[6] = {};
@@ -152,13 +152,13 @@ TEST(PassTargets, AScopedPassTargetBindsClearsAndPutsBack) {
   };
   const GLint fbo = GLint(t.FramebufferName()), hostFbo = GLint(host.FramebufferName());
   {
-    passes::ScopedPassTarget keep(t);
+    ScopedPassTarget keep(t);
     EXPECT_EQ(state(), (std::vector<GLint>{fbo, fbo, 0, 0, 6, 3}));
   }
   EXPECT_EQ(state(), (std::vector<GLint>{hostFbo, 0, 0, 0, 6, 3}));  // no viewport given back
   EXPECT_EQ(testkit::Read(t)[0].x, 1.0f);
   frame.Apply();
-  { passes::ScopedPassTarget clear(t, passes::ScopedPassTarget::kClear, &frame); }
+  { ScopedPassTarget clear(t, ScopedPassTarget::kClear, &frame); }
   EXPECT_EQ(state(), (std::vector<GLint>{hostFbo, 0, 1, 1, 5, 5}));
   for (const testkit::Texel& texel : testkit::Read(t)) EXPECT_EQ(texel.x + texel.w, 0.0f);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

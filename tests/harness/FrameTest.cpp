@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 
+#include "support/PluginState.h"
 #include "Fixtures.h"
 #include "HarnessTestSupport.h"
 #include "HostFrame.h"
@@ -50,7 +51,7 @@ TEST_F(FakeHostTest, PictureInALargerTextureComesBackUnchangedAndUpright) {
   ASSERT_TRUE(host->Instance().Set("Gain", 0.5f));
   ASSERT_EQ(host->Render(1.0 / 60), kFFSuccess);
   EXPECT_NEAR(Mean(host->ReadOutput()).a, 0.5, 0.01);
-  EXPECT_EQ(host->StateChanges(), "");
+  EXPECT_EQ(host->StateChanges(testkit::PluginFrameState()), "");
 }
 
 TEST_F(FakeHostTest, ExplicitHardwareSizeIsHonoured) {
@@ -94,7 +95,7 @@ TEST_F(FakeHostTest, StateAndValidityChecksCatchEachFault) {
       ASSERT_TRUE(host->Instance().Set("Fault_Mode", c.fault));
       ASSERT_TRUE(host->SetInput(Performer(32, 18, 0.0)));
       ASSERT_EQ(host->Render(0.0), kFFSuccess);
-      const std::string changes = host->StateChanges();
+      const std::string changes = host->StateChanges(testkit::PluginFrameState());
       if (c.expectedChange) {
         EXPECT_NE(changes.find(c.expectedChange), std::string::npos) << c.fault << ": " << changes;
       } else {

@@ -3,6 +3,7 @@
 
 #include <GL/glew.h>
 
+#include "support/PluginState.h"
 #include "GlState.h"
 #include "HarnessTestSupport.h"
 
@@ -79,7 +80,7 @@ TEST(GlStateSnapshot, CapturesTheStateAndAllowsOnlyWhatIsExpected) {
     } else {
       EXPECT_EQ(strict, "") << c.what;
     }
-    EXPECT_EQ(DescribeStateChanges(before, after, StateExpectations::PluginFrame()).empty(),
+    EXPECT_EQ(DescribeStateChanges(before, after, testkit::PluginFrameState()).empty(),
               c.allowedForPluginFrame)
         << c.what;
     // Put everything back for the next case.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/PluginState.h"
 #include "Fixtures.h"
 #include "GlContext.h"
 #include "HostFrame.h"
@@ -64,7 +65,7 @@ class RealPluginTest : public ::testing::Test {
       EXPECT_EQ(host.Render(t, 120.0f, static_cast<float>(std::fmod(t * 0.5, 1.0))), kFFSuccess)
           << label << " frame " << i;
       EXPECT_EQ(context->TakeErrors(), std::vector<std::string>()) << label << " frame " << i;
-      EXPECT_EQ(host.StateChanges(), "") << label << " frame " << i;
+      EXPECT_EQ(host.StateChanges(testkit::PluginFrameState()), "") << label << " frame " << i;
       out = host.ReadOutput();
       EXPECT_EQ(PremultipliedProblems(out), "") << label << " frame " << i;
     }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/PluginState.h"
 #include "GlContext.h"
 #include "GlState.h"
 #include "HostFrame.h"
@@ -90,7 +91,7 @@ class PipelineRig : public ::testing::Test {
   // The state the last frame changed beyond what a plug-in frame may.
   std::string StateChanges() const {
     return harness::DescribeStateChanges(before_, after_,
-                                         harness::StateExpectations::PluginFrame());
+                                         testkit::PluginFrameState());
   }
   harness::Image Output() const { return output_->Read(); }
   harness::FloatImage ReadFloat(const RenderTarget& t) const;

@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "support/PluginState.h"
 #include "Fixtures.h"
 #include "GlContext.h"
 #include "HostFrame.h"
@@ -107,7 +108,7 @@ class SandHost : public ::testing::Test {
   harness::Image Frame(double hostTime) {
     EXPECT_EQ(host_->Render(hostTime), kFFSuccess);
     EXPECT_TRUE(context_->TakeErrors().empty());
-    EXPECT_EQ(host_->StateChanges(), "");
+    EXPECT_EQ(host_->StateChanges(testkit::PluginFrameState()), "");
     harness::Image out = host_->ReadOutput();
     EXPECT_EQ(harness::PremultipliedProblems(out, 1), "");
     return out;

@@ -12,6 +12,7 @@
 #include <regex>
 #include <string>
 
+#include "support/PluginState.h"
 #include "Fixtures.h"
 #include "GlContext.h"
 #include "HostFrame.h"
@@ -72,7 +73,7 @@ class WindowsDllFrames : public ::testing::Test {
     EXPECT_TRUE(host.SetInput(harness::Performer(kWidth, kHeight, t)));
     EXPECT_EQ(host.Render(t), kFFSuccess) << "t=" << t;
     EXPECT_TRUE(context_->TakeErrors().empty()) << "t=" << t;
-    EXPECT_EQ(host.StateChanges(), "") << "t=" << t;
+    EXPECT_EQ(host.StateChanges(testkit::PluginFrameState()), "") << "t=" << t;
     Image out = host.ReadOutput();
     EXPECT_EQ(harness::PremultipliedProblems(out, 1), "") << "t=" << t;
     return out;
