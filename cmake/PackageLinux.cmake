@@ -1,12 +1,12 @@
-# The Linux release package: QorSand-<version>-linux-x86_64.tar.gz holding a
-# folder of the same name with the plug-in (QorSand.so), the tools next to it
+# The Linux release package: <product>-<version>-linux-x86_64.tar.gz holding a
+# folder of the same name with the plug-in (<product>.so), the tools next to it
 # (they load the plug-in from their own folder), the shipped presets, the
 # README and the licence.
-# Run as: cmake -DPLUGIN=<QorSand.so> "-DTOOLS=<qsharness;qspreview>" -DVERSION=<x.y.z>
+# Run as: cmake -DPRODUCT=<product> -DPLUGIN=<product.so> "-DTOOLS=<qsharness;qspreview>" -DVERSION=<x.y.z>
 #               -DSOURCE_DIR=<repository> -DOUT_DIR=<folder> -P PackageLinux.cmake
 cmake_minimum_required(VERSION 3.24)
 
-set(name "QorSand-${VERSION}-linux-x86_64")
+set(name "${PRODUCT}-${VERSION}-linux-x86_64")
 set(stage "${OUT_DIR}/${name}")
 file(REMOVE_RECURSE "${stage}" "${OUT_DIR}/${name}.tar.gz")
 file(MAKE_DIRECTORY "${stage}")

@@ -1,17 +1,17 @@
-# The Windows release package: QorSand-<version>-win64.zip holding a folder of
-# the same name with the stripped plug-in, the install text and the licence.
-# Run as: cmake -DDLL=<QorSand.dll> -DSTRIP=<strip> -DVERSION=<x.y.z>
+# The Windows release package: <product>-<version>-win64.zip holding a folder
+# of the same name with the stripped plug-in, the install text and the licence.
+# Run as: cmake -DPRODUCT=<product> -DDLL=<product.dll> -DSTRIP=<strip> -DVERSION=<x.y.z>
 #               -DSOURCE_DIR=<repository> -DOUT_DIR=<folder> -P PackageWin64.cmake
 cmake_minimum_required(VERSION 3.24)
 
-set(name "QorSand-${VERSION}-win64")
+set(name "${PRODUCT}-${VERSION}-win64")
 set(stage "${OUT_DIR}/${name}")
 file(REMOVE_RECURSE "${stage}" "${OUT_DIR}/${name}.zip")
 file(MAKE_DIRECTORY "${stage}")
 
 # Stripping drops the symbol table and debug sections; the export table the
 # host reads stays.
-execute_process(COMMAND "${STRIP}" --strip-all -o "${stage}/QorSand.dll" "${DLL}" RESULT_VARIABLE rc)
+execute_process(COMMAND "${STRIP}" --strip-all -o "${stage}/${PRODUCT}.dll" "${DLL}" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${STRIP} failed on ${DLL} (${rc})")
 endif()

@@ -3,16 +3,16 @@
 # plug-in, the install text and the licence; the plug-in is stripped and
 # still a DLL a host accepts (CheckDll.cmake: exactly plugMain and
 # SetLogCallback exported, only system DLLs imported).
-# Run as: cmake -DDLL=... -DSTRIP=... -DOBJDUMP=... -DVERSION=... -DSOURCE_DIR=...
+# Run as: cmake -DPRODUCT=... -DDLL=... -DSTRIP=... -DOBJDUMP=... -DVERSION=... -DSOURCE_DIR=...
 #               -DWORK_DIR=<scratch folder> -P CheckReleaseZip.cmake
 cmake_minimum_required(VERSION 3.24)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/unpacked")
-execute_process(COMMAND "${CMAKE_COMMAND}" -DDLL=${DLL} -DSTRIP=${STRIP} -DVERSION=${VERSION}
+execute_process(COMMAND "${CMAKE_COMMAND}" -DPRODUCT=${PRODUCT} -DDLL=${DLL} -DSTRIP=${STRIP} -DVERSION=${VERSION}
                         -DSOURCE_DIR=${SOURCE_DIR} -DOUT_DIR=${WORK_DIR}
                         -P "${SOURCE_DIR}/cmake/PackageWin64.cmake" RESULT_VARIABLE rc)
-set(name "QorSand-${VERSION}-win64")
+set(name "${PRODUCT}-${VERSION}-win64")
 if(NOT rc EQUAL 0 OR NOT EXISTS "${WORK_DIR}/${name}.zip")
   message(FATAL_ERROR "the release step did not make ${name}.zip (${rc})")
 endif()
@@ -24,12 +24,12 @@ endif()
 
 file(GLOB_RECURSE files RELATIVE "${WORK_DIR}/unpacked" "${WORK_DIR}/unpacked/*")
 list(SORT files)
-set(expected "${name}/INSTALL.txt;${name}/LICENSE.txt;${name}/QorSand.dll")
+set(expected "${name}/INSTALL.txt;${name}/LICENSE.txt;${name}/${PRODUCT}.dll")
 if(NOT files STREQUAL expected)
   message(FATAL_ERROR "the zip holds [${files}], expected [${expected}]")
 endif()
 
-set(dll "${WORK_DIR}/unpacked/${name}/QorSand.dll")
+set(dll "${WORK_DIR}/unpacked/${name}/${PRODUCT}.dll")
 execute_process(COMMAND "${OBJDUMP}" -t "${dll}" OUTPUT_VARIABLE symbols)
 if(NOT symbols MATCHES "no symbols")
   message(FATAL_ERROR "the packaged DLL still has a symbol table")
