@@ -1,9 +1,11 @@
 #pragma once
-// Texture units and uniform names of the three debris programs, in one
-// place. The debris passes have their own unit layout: they run after every
-// effect program, so they do not share the framework's unit table.
+// Texture units and uniform names of the debris programs, in one place. The debris passes have
+// their own unit layout: they run after every effect program, so they do not share the framework's
+// unit table.
 
 #include <GL/glew.h>
+
+#include "glbase/SamplerTable.h"
 
 namespace debris {
 
@@ -13,6 +15,30 @@ constexpr int kAtlasWidth = 384;       // 12 tiles of 32 texels
 constexpr int kAtlasHeight = 256;      // 8 tiles of 32 texels
 // The draw's pieces are sorted into square tiles of this many output pixels.
 constexpr int kBinTilePixels = 16;
+
+namespace uniform {
+constexpr const char* kSourceTex = "fxTex";
+constexpr const char* kStateTex[kStateTextureCount] = {"s0Tex", "s1Tex", "s2Tex", "s3Tex"};
+constexpr const char* kPhysTex = "physTex";
+constexpr const char* kFieldTex = "fieldTex";
+constexpr const char* kMotionTex = "motionTex";
+constexpr const char* kPrevAtlas = "prevAtlas";
+constexpr const char* kAtlasTex = "atlasTex";
+constexpr const char* kUseMotion = "useMotion";
+constexpr const char* kDt = "dt";
+constexpr const char* kAmount = "amount";
+constexpr const char* kInertia = "inertia";
+constexpr const char* kSeed = "seed";
+constexpr const char* kStage = "stage";
+constexpr const char* kAspect = "aspect";
+constexpr const char* kLastDt = "lastDt";
+constexpr const char* kPtime = "ptime";
+constexpr const char* kReachTex = "geoTex";
+constexpr const char* kBinTex = "binTex";
+constexpr const char* kTilePixels = "tilePixels";
+constexpr const char* kTileOrigin = "tileOrigin";
+constexpr const char* kViewSize = "viewSize";
+}  // namespace uniform
 
 namespace update_unit {
 constexpr GLuint kSource = 0;
@@ -52,28 +78,33 @@ constexpr GLuint kReach = 6;
 constexpr GLuint kBins = 7;
 }  // namespace draw_unit
 
-namespace uniform {
-constexpr const char* kSourceTex = "fxTex";
-constexpr const char* kStateTex[kStateTextureCount] = {"s0Tex", "s1Tex", "s2Tex", "s3Tex"};
-constexpr const char* kPhysTex = "physTex";
-constexpr const char* kFieldTex = "fieldTex";
-constexpr const char* kMotionTex = "motionTex";
-constexpr const char* kPrevAtlas = "prevAtlas";
-constexpr const char* kAtlasTex = "atlasTex";
-constexpr const char* kUseMotion = "useMotion";
-constexpr const char* kDt = "dt";
-constexpr const char* kAmount = "amount";
-constexpr const char* kInertia = "inertia";
-constexpr const char* kSeed = "seed";
-constexpr const char* kStage = "stage";
-constexpr const char* kAspect = "aspect";
-constexpr const char* kLastDt = "lastDt";
-constexpr const char* kPtime = "ptime";
-constexpr const char* kReachTex = "geoTex";
-constexpr const char* kBinTex = "binTex";
-constexpr const char* kTilePixels = "tilePixels";
-constexpr const char* kTileOrigin = "tileOrigin";
-constexpr const char* kViewSize = "viewSize";
-}  // namespace uniform
+// Each program's samplers and their units, given to the program once when it
+// is built.
+namespace samplers {
+constexpr SamplerUnit kUpdate[] = {
+    {update_unit::kSource, uniform::kSourceTex}, {update_unit::kS0, uniform::kStateTex[0]},
+    {update_unit::kS1, uniform::kStateTex[1]},   {update_unit::kS2, uniform::kStateTex[2]},
+    {update_unit::kPhys, uniform::kPhysTex},     {update_unit::kField, uniform::kFieldTex},
+    {update_unit::kMotion, uniform::kMotionTex}, {update_unit::kS3, uniform::kStateTex[3]}};
+constexpr SamplerUnit kAtlas[] = {{atlas_unit::kSource, uniform::kSourceTex},
+                                  {atlas_unit::kPrevAtlas, uniform::kPrevAtlas},
+                                  {atlas_unit::kS0, uniform::kStateTex[0]},
+                                  {atlas_unit::kS2, uniform::kStateTex[2]}};
+constexpr SamplerUnit kReach[] = {{reach_unit::kS0, uniform::kStateTex[0]},
+                                  {reach_unit::kS2, uniform::kStateTex[2]},
+                                  {reach_unit::kS3, uniform::kStateTex[3]}};
+constexpr SamplerUnit kBin[] = {{bin_unit::kReach, uniform::kReachTex},
+                                {bin_unit::kS0, uniform::kStateTex[0]},
+                                {bin_unit::kS1, uniform::kStateTex[1]}};
+constexpr SamplerUnit kDraw[] = {
+    {draw_unit::kSource, uniform::kSourceTex},   {draw_unit::kAtlas, uniform::kAtlasTex},
+    {draw_unit::kS0 + 0, uniform::kStateTex[0]}, {draw_unit::kS0 + 1, uniform::kStateTex[1]},
+    {draw_unit::kS0 + 2, uniform::kStateTex[2]}, {draw_unit::kS0 + 3, uniform::kStateTex[3]},
+    {draw_unit::kReach, uniform::kReachTex},     {draw_unit::kBins, uniform::kBinTex}};
+
+static_assert(OneUnitPerSampler(kUpdate) && OneUnitPerSampler(kAtlas) &&
+                  OneUnitPerSampler(kReach) && OneUnitPerSampler(kBin) && OneUnitPerSampler(kDraw),
+              "every sampler of a debris program reads a unit of its own");
+}  // namespace samplers
 
 }  // namespace debris

@@ -36,12 +36,17 @@ bool DebrisResources::EnsurePrograms() {
   // debris frame: on a software rasteriser that frame took at most a fifth
   // of a second longer for it, and a change of material then never waits
   // for a build.
-  bool ok = update_.Build(texts_.vertex, nullptr, texts_.update) &&
-            atlas_.Build(texts_.vertex, nullptr, texts_.atlas) &&
-            reach_.Build(texts_.vertex, nullptr, texts_.reach) &&
-            bin_.Build(texts_.vertex, nullptr, texts_.bin);
+  auto build = [this](ShaderProgram& program, const char* fragment, SamplerTable samplers) {
+    if (!program.Build(texts_.vertex, nullptr, fragment)) return false;
+    program.AssignSamplerUnits(samplers);
+    return true;
+  };
+  bool ok = build(update_, texts_.update, debris::samplers::kUpdate) &&
+            build(atlas_, texts_.atlas, debris::samplers::kAtlas) &&
+            build(reach_, texts_.reach, debris::samplers::kReach) &&
+            build(bin_, texts_.bin, debris::samplers::kBin);
   for (int shape = 0; ok && shape < kDebrisShapeCount; ++shape)
-    ok = draw_[shape].Build(texts_.vertex, nullptr, DrawTextForShape(texts_.draw, shape).c_str());
+    ok = build(draw_[shape], DrawTextForShape(texts_.draw, shape).c_str(), debris::samplers::kDraw);
   if (ok) return true;
   FreePrograms();
   programsFailed_ = true;

@@ -46,16 +46,14 @@ void DebrisStage::UpdatePasses(const DebrisInputs& in, ScreenQuad& quad, float a
   auto state = [&](int k) { return resources_.State(current_, k).TextureName(); };
 
   ScopedProgramUse use(program.ProgramName());
-  BoundInputs inputs(
-      program, {{update_unit::kSource, resources_.Source()->TextureName(), uniform::kSourceTex},
-                {update_unit::kS0, state(0), uniform::kStateTex[0]},
-                {update_unit::kS1, state(1), uniform::kStateTex[1]},
-                {update_unit::kS2, state(2), uniform::kStateTex[2]},
-                {update_unit::kPhys, in.physicsTexture, uniform::kPhysTex},
-                {update_unit::kField, in.fieldTexture, uniform::kFieldTex},
-                {update_unit::kMotion, useMotion ? in.motionTexture : in.fieldTexture,
-                 uniform::kMotionTex},
-                {update_unit::kS3, state(3), uniform::kStateTex[3]}});
+  BoundInputs inputs({{update_unit::kSource, resources_.Source()->TextureName()},
+                      {update_unit::kS0, state(0)},
+                      {update_unit::kS1, state(1)},
+                      {update_unit::kS2, state(2)},
+                      {update_unit::kPhys, in.physicsTexture},
+                      {update_unit::kField, in.fieldTexture},
+                      {update_unit::kMotion, useMotion ? in.motionTexture : in.fieldTexture},
+                      {update_unit::kS3, state(3)}});
   program.SetFloat(uniform::kUseMotion, useMotion ? 1.0f : 0.0f);
   program.SetFloat(uniform::kDt, in.dt);
   program.SetFloat(uniform::kAmount, params_.SafeAmount());
@@ -75,13 +73,12 @@ void DebrisStage::UpdatePasses(const DebrisInputs& in, ScreenQuad& quad, float a
 
 void DebrisStage::AtlasPass(ScreenQuad& quad, float aspect) {
   const int next = 1 - current_;
-  ::DrawPass(
-      resources_.AtlasProgram(), resources_.Atlas(next), quad,
-      {{atlas_unit::kSource, resources_.Source()->TextureName(), uniform::kSourceTex},
-       {atlas_unit::kPrevAtlas, resources_.Atlas(current_).TextureName(), uniform::kPrevAtlas},
-       {atlas_unit::kS0, resources_.State(next, 0).TextureName(), uniform::kStateTex[0]},
-       {atlas_unit::kS2, resources_.State(next, 2).TextureName(), uniform::kStateTex[2]}},
-      [&](ShaderProgram& p) { p.SetFloat(uniform::kAspect, aspect); });
+  ::DrawPass(resources_.AtlasProgram(), resources_.Atlas(next), quad,
+             {{atlas_unit::kSource, resources_.Source()->TextureName()},
+              {atlas_unit::kPrevAtlas, resources_.Atlas(current_).TextureName()},
+              {atlas_unit::kS0, resources_.State(next, 0).TextureName()},
+              {atlas_unit::kS2, resources_.State(next, 2).TextureName()}},
+             [&](ShaderProgram& p) { p.SetFloat(uniform::kAspect, aspect); });
 }
 
 // The reach, bin and draw programs take the same per-frame uniforms; each
@@ -100,16 +97,15 @@ void DebrisStage::SetDrawUniforms(ShaderProgram& program, const DebrisInputs& in
 
 void DebrisStage::Bin(const DebrisInputs& in, ScreenQuad& quad) {
   auto state = [&](int k) { return resources_.State(current_, k).TextureName(); };
-  ::DrawPass(resources_.ReachProgram(), resources_.Reach(), quad,
-                   {{reach_unit::kS0, state(0), uniform::kStateTex[0]},
-                    {reach_unit::kS2, state(2), uniform::kStateTex[2]},
-                    {reach_unit::kS3, state(3), uniform::kStateTex[3]}},
-                   [&](ShaderProgram& p) { SetDrawUniforms(p, in); });
+  ::DrawPass(
+      resources_.ReachProgram(), resources_.Reach(), quad,
+      {{reach_unit::kS0, state(0)}, {reach_unit::kS2, state(2)}, {reach_unit::kS3, state(3)}},
+      [&](ShaderProgram& p) { SetDrawUniforms(p, in); });
   ::DrawPass(resources_.BinProgram(), resources_.Bins(), quad,
-                   {{bin_unit::kReach, resources_.Reach().TextureName(), uniform::kReachTex},
-                    {bin_unit::kS0, state(0), uniform::kStateTex[0]},
-                    {bin_unit::kS1, state(1), uniform::kStateTex[1]}},
-                   [&](ShaderProgram& p) { SetDrawUniforms(p, in); });
+             {{bin_unit::kReach, resources_.Reach().TextureName()},
+              {bin_unit::kS0, state(0)},
+              {bin_unit::kS1, state(1)}},
+             [&](ShaderProgram& p) { SetDrawUniforms(p, in); });
 }
 
 void DebrisStage::Draw(const DebrisInputs& in, ScreenQuad& quad) {
@@ -118,16 +114,14 @@ void DebrisStage::Draw(const DebrisInputs& in, ScreenQuad& quad) {
 
   glViewport(in.viewportX, in.viewportY, in.viewportWidth, in.viewportHeight);
   ScopedProgramUse use(program.ProgramName());
-  BoundInputs inputs(
-      program,
-      {{draw_unit::kSource, resources_.Source()->TextureName(), uniform::kSourceTex},
-       {draw_unit::kAtlas, resources_.Atlas(current_).TextureName(), uniform::kAtlasTex},
-       {draw_unit::kS0 + 0, state(0), uniform::kStateTex[0]},
-       {draw_unit::kS0 + 1, state(1), uniform::kStateTex[1]},
-       {draw_unit::kS0 + 2, state(2), uniform::kStateTex[2]},
-       {draw_unit::kS0 + 3, state(3), uniform::kStateTex[3]},
-       {draw_unit::kReach, resources_.Reach().TextureName(), uniform::kReachTex},
-       {draw_unit::kBins, resources_.Bins().TextureName(), uniform::kBinTex}});
+  BoundInputs inputs({{draw_unit::kSource, resources_.Source()->TextureName()},
+                      {draw_unit::kAtlas, resources_.Atlas(current_).TextureName()},
+                      {draw_unit::kS0 + 0, state(0)},
+                      {draw_unit::kS0 + 1, state(1)},
+                      {draw_unit::kS0 + 2, state(2)},
+                      {draw_unit::kS0 + 3, state(3)},
+                      {draw_unit::kReach, resources_.Reach().TextureName()},
+                      {draw_unit::kBins, resources_.Bins().TextureName()}});
   SetDrawUniforms(program, in);
   quad.DrawQuad();
 }

@@ -1,14 +1,13 @@
 #include "glbase/PassDraw.h"
 
-BoundInputs::BoundInputs(ShaderProgram& program, std::initializer_list<PassRead> reads) {
-  for (const PassRead& r : reads) Bind(program, r);
+BoundInputs::BoundInputs(std::initializer_list<PassRead> reads) {
+  for (const PassRead& r : reads) Bind(r);
 }
 
-void BoundInputs::Bind(ShaderProgram& program, const PassRead& read) {
+void BoundInputs::Bind(const PassRead& read) {
   if (count_ >= kMaxInputs) return;
   glActiveTexture(GL_TEXTURE0 + read.unit);
   glBindTexture(GL_TEXTURE_2D, read.texture);
-  if (read.sampler) program.SetInt(read.sampler, GLint(read.unit));
   units_[count_++] = read.unit;
 }
 

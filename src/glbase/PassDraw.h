@@ -12,26 +12,25 @@
 #include "glbase/ScreenQuad.h"
 #include "glbase/ShaderProgram.h"
 
-// One texture a pass reads: the unit, the texture, and the sampler uniform
-// that names it in the pass's program.
+// One texture a pass reads and the unit it goes on; the program's sampler
+// table (given when it was built) says which sampler reads that unit.
 struct PassRead {
   GLuint unit;
   GLuint texture;
-  const char* sampler;
 };
 
-// Binds a pass's inputs and sets their sampler uniforms; unbinds them (in
-// reverse order) and leaves unit 0 active when it goes out of scope.
+// Binds a pass's inputs; unbinds them (in reverse order) and leaves unit 0
+// active when it goes out of scope.
 class BoundInputs {
  public:
   static constexpr int kMaxInputs = 16;
   BoundInputs() = default;
-  BoundInputs(ShaderProgram& program, std::initializer_list<PassRead> reads);
+  BoundInputs(std::initializer_list<PassRead> reads);
   ~BoundInputs();
   BoundInputs(const BoundInputs&) = delete;
   BoundInputs& operator=(const BoundInputs&) = delete;
 
-  void Bind(ShaderProgram& program, const PassRead& read);
+  void Bind(const PassRead& read);
 
  private:
   GLuint units_[kMaxInputs] = {};
@@ -99,7 +98,7 @@ template <class SetUniforms>
 void DrawPass(ShaderProgram& program, const RenderTarget& target, ScreenQuad& quad,
               std::initializer_list<PassRead> reads, SetUniforms&& setUniforms) {
   DrawPassWith(program, target, quad, [&](ShaderProgram& p, BoundInputs& inputs) {
-    for (const PassRead& r : reads) inputs.Bind(p, r);
+    for (const PassRead& r : reads) inputs.Bind(r);
     setUniforms(p);
   });
 }

@@ -194,6 +194,19 @@ GLint ShaderProgram::Location(std::string_view name) {
   return location;
 }
 
+void ShaderProgram::AssignSamplerUnits(SamplerTable table) {
+  if (!program_) return;
+  for (const SamplerUnit& row : table)
+    glProgramUniform1i(program_, Location(row.sampler), GLint(row.unit));
+}
+
+std::vector<std::string> ShaderProgram::UnresolvedNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, location] : locations_)
+    if (location < 0) names.push_back(name);
+  return names;
+}
+
 void ShaderProgram::SetFloat(std::string_view name, float v) { glUniform1f(Location(name), v); }
 void ShaderProgram::SetVec2(std::string_view name, float x, float y) {
   glUniform2f(Location(name), x, y);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "glbase/SamplerTable.h"
 #include "platform/Platform.h"
 
 struct ProgramCacheEntry;
@@ -42,11 +43,18 @@ class ShaderProgram {
   void SetVec3(std::string_view name, float x, float y, float z);
   void SetVec4(std::string_view name, float x, float y, float z, float w);
   void SetInt(std::string_view name, GLint v);
+  // Points each sampler of the table at its unit; the values stay with the
+  // GL program, so a program built (or found in the cache) is given its
+  // table once. Needs no program in use.
+  void AssignSamplerUnits(SamplerTable table);
 
   // Declared interleaved at link time; part of the cache key.
   void SetTransformFeedbackVaryings(std::vector<std::string> names) { varyings_ = std::move(names); }
 
   std::size_t CachedLocationCount() const { return locations_.size(); }
+  // Names looked up or set since the build that the program does not have:
+  // misspelt, or declared but removed by the compiler as unused.
+  std::vector<std::string> UnresolvedNames() const;
 
  private:
   bool CompileStage(GLenum stage, const char* code, GLuint& shader);

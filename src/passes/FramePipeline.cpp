@@ -31,7 +31,11 @@ const FFGLTextureStruct* HostInput(const ProcessOpenGLStruct& frame) {
 
 }  // namespace
 
-bool FramePipeline::Build(FXBase& fx) { return programs_.Build(fx); }
+bool FramePipeline::Build(FXBase& fx) {
+  // The base built the main program; its samplers get the effect units here.
+  fx.MainProgram().AssignSamplerUnits(samplers::kEffect);
+  return programs_.Build(fx);
+}
 
 FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
   report_ = FrameReport{};

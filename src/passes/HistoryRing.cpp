@@ -32,8 +32,7 @@ void HistoryRing::Capture(FrameContext& f, double interval) {
   if (size_.width <= 0 || !d.capture) return;
 
   auto draw = [&](int i) {
-    DrawPass(f.programs.history, targets_[i], f.quad,
-             {{unit::kInput, f.input, uniform::kInputTexture}},
+    DrawPass(f.programs.history, targets_[i], f.quad, {{unit::kInput, f.input}},
              [&](ShaderProgram& p) { p.SetVec2(uniform::kMaxUV, f.maxU, f.maxV); });
     captureTimes_[i] = now;
     ++capturedLastFrame_;
@@ -57,7 +56,7 @@ void HistoryRing::BindForMain(FrameContext& f, ShaderProgram& main, BoundInputs&
   float ages[kMaxFrames] = {0, 0, 0, 0};
   for (int s = 0; s < kMaxFrames; ++s) {
     const int i = EchoTargetIndex(s, count, writePosition_);
-    inputs.Bind(main, {unit::kEcho0 + GLuint(s), targets_[i].TextureName(), uniform::kEchoTex[s]});
+    inputs.Bind({unit::kEcho0 + GLuint(s), targets_[i].TextureName()});
     const double age = f.hostTime - captureTimes_[i];
     ages[s] = age > 0.0 ? float(age) : 0.0f;
   }

@@ -22,15 +22,12 @@ void RunMainPass(FrameContext& f, const MainPassInputs& in) {
   }
   if (f.settings.genericInertia) {
     const bool pre = f.inertiaPre && in.fields.inertia.IsReady();
-    if (pre) {
-      inputs.Bind(main,
-                  {unit::kInertia, in.fields.inertia.TextureName(), uniform::kInertiaField});
-    }
+    if (pre) inputs.Bind({unit::kInertia, in.fields.inertia.TextureName()});
     main.SetFloat(uniform::kInertiaPre, pre ? 1.0f : 0.0f);
   }
   const RenderTarget& reveal = in.stabilisation.Reveal().Current();
   if (f.settings.frameworkMotion && reveal.IsReady())
-    inputs.Bind(main, {unit::kReveal, reveal.TextureName(), uniform::kRevealField});
+    inputs.Bind({unit::kReveal, reveal.TextureName()});
   in.history.BindForMain(f, main, inputs);
   if (f.settings.stateEnabled) in.state.Bind(main, inputs);
   if (f.settings.preEnabled) in.pre.Bind(main, inputs);
@@ -44,7 +41,7 @@ void RunUpscaleBlit(FrameContext& f, const RenderTarget& scaled) {
   f.viewport.Apply();
   ShaderProgram& p = f.programs.upscale;
   ScopedProgramUse use(p.ProgramName());
-  BoundInputs inputs(p, {{unit::kInput, scaled.TextureName(), uniform::kSrc}});
+  BoundInputs inputs({{unit::kInput, scaled.TextureName()}});
   f.quad.DrawQuad();
 }
 

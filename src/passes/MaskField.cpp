@@ -10,7 +10,7 @@ namespace passes {
 namespace {
 
 void Blur(FrameContext& f, const RenderTarget& src, const RenderTarget& dst, bool horizontal) {
-  DrawPass(f.programs.blur, dst, f.quad, {{unit::kInput, src.TextureName(), uniform::kSrc}},
+  DrawPass(f.programs.blur, dst, f.quad, {{unit::kInput, src.TextureName()}},
            [&](ShaderProgram& p) {
              if (horizontal) {
                p.SetVec2(uniform::kDir, kFieldTexelX, 0.0f);
@@ -24,20 +24,18 @@ void Blur(FrameContext& f, const RenderTarget& src, const RenderTarget& dst, boo
 }  // namespace
 
 void RunMaskField(FrameContext& f, FieldTargets& t, const MaskFieldControls& c) {
-  DrawPass(f.programs.mask, t.mask, f.quad, {{unit::kInput, f.input, uniform::kInputTexture}},
-           [&](ShaderProgram& p) {
-             p.SetVec2(uniform::kMaxUV, f.maxU, f.maxV);
-             p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
-             p.SetFloat(uniform::kMaskMode, c.maskMode);
-             p.SetFloat(uniform::kLumaKey, c.lumaKey);
-           });
+  DrawPass(f.programs.mask, t.mask, f.quad, {{unit::kInput, f.input}}, [&](ShaderProgram& p) {
+    p.SetVec2(uniform::kMaxUV, f.maxU, f.maxV);
+    p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
+    p.SetFloat(uniform::kMaskMode, c.maskMode);
+    p.SetFloat(uniform::kLumaKey, c.lumaKey);
+  });
   Blur(f, t.mask, t.blur, true);
   Blur(f, t.blur, t.mask, false);
 
   TargetPair& pair = t.field;
   DrawPass(f.programs.fieldBlend, pair.Next(), f.quad,
-           {{unit::kInput, t.mask.TextureName(), uniform::kCurTex},
-            {unit::kMask, pair.Current().TextureName(), uniform::kPrevTex}},
+           {{unit::kInput, t.mask.TextureName()}, {unit::kMask, pair.Current().TextureName()}},
            [&](ShaderProgram& p) {
              p.SetFloat(uniform::kAmin, c.amin);
              p.SetFloat(uniform::kWarm, pair.warmup.Uniform());

@@ -5,6 +5,8 @@
 
 #include <GL/glew.h>
 
+#include "glbase/SamplerTable.h"
+
 namespace passes {
 
 namespace unit {
@@ -66,5 +68,44 @@ constexpr const char* kDt = "dt";
 constexpr const char* kInertia = "inertia";
 constexpr const char* kAspYX = "aspYX";
 }  // namespace uniform
+
+// Each program's samplers and their units, given to the program once when it
+// is built.
+namespace samplers {
+// Every effect program (main, pre and state) reads the framework's fields on
+// the same units.
+constexpr SamplerUnit kEffect[] = {
+    {unit::kInput, uniform::kInputTexture},   {unit::kMask, uniform::kMaskField},
+    {unit::kMotion, uniform::kMotionField},   {unit::kPre, uniform::kPreTex},
+    {unit::kPhys, uniform::kPhysField},       {unit::kReveal, uniform::kRevealField},
+    {unit::kState, uniform::kStateTex},       {unit::kEcho0 + 0, uniform::kEchoTex[0]},
+    {unit::kEcho0 + 1, uniform::kEchoTex[1]}, {unit::kEcho0 + 2, uniform::kEchoTex[2]},
+    {unit::kEcho0 + 3, uniform::kEchoTex[3]}, {unit::kInertia, uniform::kInertiaField}};
+// The framework's passes read their sources on the first three units.
+constexpr SamplerUnit kMask[] = {{unit::kInput, uniform::kInputTexture}};
+constexpr SamplerUnit kBlur[] = {{unit::kInput, uniform::kSrc}};
+constexpr SamplerUnit kFieldBlend[] = {{unit::kInput, uniform::kCurTex},
+                                       {unit::kMask, uniform::kPrevTex}};
+constexpr SamplerUnit kMotion[] = {{unit::kInput, uniform::kInputTexture},
+                                   {unit::kMask, uniform::kPrevTex}};
+constexpr SamplerUnit kStabilise[] = {{unit::kInput, uniform::kInputTexture},
+                                      {unit::kMask, uniform::kPrevTex}};
+constexpr SamplerUnit kReveal[] = {{unit::kInput, uniform::kCurTex},
+                                   {unit::kMask, uniform::kPrevTex},
+                                   {unit::kThird, uniform::kHistTex}};
+constexpr SamplerUnit kPhysics[] = {{unit::kInput, uniform::kFieldTex},
+                                    {unit::kMask, uniform::kPhysTex},
+                                    {unit::kThird, uniform::kPhysVTex}};
+constexpr SamplerUnit kInertia[] = {{unit::kInput, uniform::kPhysTex}};
+constexpr SamplerUnit kHistory[] = {{unit::kInput, uniform::kInputTexture}};
+constexpr SamplerUnit kUpscale[] = {{unit::kInput, uniform::kSrc}};
+
+static_assert(OneUnitPerSampler(kEffect) && OneUnitPerSampler(kMask) && OneUnitPerSampler(kBlur) &&
+                  OneUnitPerSampler(kFieldBlend) && OneUnitPerSampler(kMotion) &&
+                  OneUnitPerSampler(kStabilise) && OneUnitPerSampler(kReveal) &&
+                  OneUnitPerSampler(kPhysics) && OneUnitPerSampler(kInertia) &&
+                  OneUnitPerSampler(kHistory) && OneUnitPerSampler(kUpscale),
+              "every sampler of a program reads a unit of its own");
+}  // namespace samplers
 
 }  // namespace passes

@@ -2,6 +2,7 @@
 
 #include "GlslTexts.h"
 #include "framework/FXBase.h"
+#include "passes/PassBindings.h"
 
 namespace passes {
 
@@ -9,56 +10,77 @@ const char* const kInertiaFS = glsl::passes_inertia;
 
 namespace {
 
-bool BuildPass(ShaderProgram& program, const char* fragment) {
-  return program.Build(glsl::passes_pass_vertex, nullptr, fragment);
-}
+using P = PassPrograms;
+
+bool Always(const FXSettings&) { return true; }
+bool Motion(const FXSettings& s) { return s.motionEnabled; }
+bool State(const FXSettings& s) { return s.stateEnabled; }
+bool Pre(const FXSettings& s) { return s.preEnabled; }
+bool History(const FXSettings& s) { return s.historyCount > 0; }
+bool GenericInertia(const FXSettings& s) { return s.genericInertia; }
+
+const PassProgramRow kRows[] = {
+    {&P::mask, glsl::passes_mask, nullptr, Always, nullptr, samplers::kMask},
+    {&P::blur, glsl::passes_blur, nullptr, Always, nullptr, samplers::kBlur},
+    {&P::motion, glsl::passes_motion, nullptr, Motion, nullptr, samplers::kMotion},
+    {&P::state, nullptr, &FXBase::StateText, State, nullptr, samplers::kEffect},
+    {&P::pre, nullptr, &FXBase::PreText, Pre, nullptr, samplers::kEffect},
+    {&P::history, glsl::passes_input_copy, nullptr, History, nullptr, samplers::kHistory},
+    {&P::physics, glsl::passes_physics, nullptr, Always, nullptr, samplers::kPhysics},
+    {&P::stabilise, glsl::passes_stabilise, nullptr, Always, nullptr, samplers::kStabilise},
+    {&P::fieldBlend, glsl::passes_field_blend, nullptr, Always, nullptr, samplers::kFieldBlend},
+    {&P::inertia, kInertiaFS, nullptr, GenericInertia, nullptr, samplers::kInertia},
+    {&P::reveal, glsl::passes_reveal, nullptr, nullptr, &P::revealFailed, samplers::kReveal},
+    {&P::upscale, glsl::passes_plain_copy, nullptr, nullptr, &P::upscaleFailed, samplers::kUpscale},
+};
 
 // Pre and state programs are prepared like the main program: the standard
-// header and parameter uniforms in front, the effect vertex shader.
-bool BuildEffectPass(FXBase& fx, ShaderProgram& program, const std::string& text) {
-  return program.Build(fx.VertexCode(), fx.AssembleFragmentCode(text));
+// header and parameter uniforms in front, the effect vertex shader. Only
+// pass programs are built without the effect.
+bool BuildRow(PassPrograms& set, const PassProgramRow& row, FXBase* fx) {
+  ShaderProgram& program = set.*row.program;
+  const bool built =
+      row.effectText
+          ? program.Build(fx->VertexCode(), fx->AssembleFragmentCode((fx->*row.effectText)()))
+          : program.Build(glsl::passes_pass_vertex, nullptr, row.fragment);
+  if (built) program.AssignSamplerUnits(row.samplers);
+  return built;
 }
 
-bool EnsureLazy(ShaderProgram& program, bool& failed, const char* fragment) {
-  if (program.IsReady()) return true;
-  if (failed) return false;
-  if (!BuildPass(program, fragment)) {
+bool EnsureLazy(PassPrograms& set, ShaderProgram PassPrograms::*which) {
+  for (const PassProgramRow& row : kRows) {
+    if (row.program != which) continue;
+    ShaderProgram& program = set.*which;
+    bool& failed = set.*row.failed;
+    if (program.IsReady()) return true;
+    if (failed) return false;
+    if (BuildRow(set, row, nullptr)) return true;
     program.FreeProgram();
     failed = true;
     return false;
   }
-  return true;
+  return false;
 }
 
 }  // namespace
 
+TableView<PassProgramRow> PassProgramRows() { return kRows; }
+
 bool PassPrograms::Build(FXBase& fx) {
-  const FXSettings& s = fx.Settings();
-  return BuildPass(mask, glsl::passes_mask) &&                                       //
-         BuildPass(blur, glsl::passes_blur) &&                                       //
-         (!s.motionEnabled || BuildPass(motion, glsl::passes_motion)) &&             //
-         (!s.stateEnabled || BuildEffectPass(fx, state, fx.StateText())) &&          //
-         (!s.preEnabled || BuildEffectPass(fx, pre, fx.PreText())) &&                //
-         (s.historyCount <= 0 || BuildPass(history, glsl::passes_input_copy)) &&     //
-         BuildPass(physics, glsl::passes_physics) &&                                 //
-         BuildPass(stabilise, glsl::passes_stabilise) &&                             //
-         BuildPass(fieldBlend, glsl::passes_field_blend) &&                          //
-         (!s.genericInertia || BuildPass(inertia, kInertiaFS));
+  for (const PassProgramRow& row : kRows)
+    if (row.wanted && row.wanted(fx.Settings()) && !BuildRow(*this, row, &fx)) return false;
+  return true;
 }
 
-bool PassPrograms::EnsureReveal() { return EnsureLazy(reveal, revealFailed, glsl::passes_reveal); }
+bool PassPrograms::EnsureReveal() { return EnsureLazy(*this, &PassPrograms::reveal); }
 
-bool PassPrograms::EnsureUpscale() {
-  return EnsureLazy(upscale, upscaleFailed, glsl::passes_plain_copy);
-}
+bool PassPrograms::EnsureUpscale() { return EnsureLazy(*this, &PassPrograms::upscale); }
 
 void PassPrograms::Release() {
-  for (ShaderProgram* p : {&mask, &blur, &motion, &state, &pre, &history, &physics, &stabilise,
-                           &fieldBlend, &inertia, &reveal, &upscale}) {
-    p->FreeProgram();
+  for (const PassProgramRow& row : kRows) {
+    (this->*row.program).FreeProgram();
+    if (row.failed) this->*row.failed = false;
   }
-  revealFailed = false;
-  upscaleFailed = false;
 }
 
 }  // namespace passes

@@ -3,9 +3,13 @@
 // built from the shared pass vertex shader and one fragment text; identical
 // programs of instances in one context are one GL program (program cache).
 
+#include <string>
+
+#include "glbase/SamplerTable.h"
 #include "glbase/ShaderProgram.h"
 
 class FXBase;
+struct FXSettings;
 
 namespace passes {
 
@@ -39,5 +43,23 @@ struct PassPrograms {
   // Frees every program and clears the failed-once flags.
   void Release();
 };
+
+// One program of the set: where it lives, what it is built from, when, and
+// its samplers' units. Build, the lazy builds and Release walk the rows.
+struct PassProgramRow {
+  ShaderProgram PassPrograms::*program;
+  // The pass's fragment text, or for an effect program (prepared like the
+  // main program) the text the effect assembled.
+  const char* fragment;
+  const std::string& (FXBase::*effectText)() const;
+  // Built at GL initialisation when this holds; null: built by the first
+  // frame that needs it, with a failed-once flag.
+  bool (*wanted)(const FXSettings&);
+  bool PassPrograms::*failed;
+  SamplerTable samplers;
+};
+
+// Every row, in the order GL initialisation builds them.
+TableView<PassProgramRow> PassProgramRows();
 
 }  // namespace passes

@@ -22,9 +22,7 @@ void RunPhysics(FrameContext& f, FieldTargets& t, float inertia) {
   ScopedTargetBinding bind(out.FramebufferName());
   glViewport(0, 0, GLsizei(out.Width()), GLsizei(out.Height()));
   ScopedProgramUse use(p.ProgramName());
-  BoundInputs inputs(p, {{unit::kInput, field, uniform::kFieldTex},
-                         {unit::kMask, phys, uniform::kPhysTex},
-                         {unit::kThird, spring, uniform::kPhysVTex}});
+  BoundInputs inputs({{unit::kInput, field}, {unit::kMask, phys}, {unit::kThird, spring}});
   p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
   p.SetFloat(uniform::kDt, f.dt);
   p.SetFloat(uniform::kWarm, pp.warmup.Uniform());
@@ -36,7 +34,7 @@ void RunPhysics(FrameContext& f, FieldTargets& t, float inertia) {
 void RunInertiaPass(FrameContext& f, FieldTargets& t) {
   const float aspYX = float(f.viewport.height) / float(std::max(1, f.viewport.width));
   DrawPass(f.programs.inertia, t.inertia, f.quad,
-           {{unit::kInput, t.physics.CurrentPhys().TextureName(), uniform::kPhysTex}},
+           {{unit::kInput, t.physics.CurrentPhys().TextureName()}},
            [&](ShaderProgram& p) { p.SetFloat(uniform::kAspYX, aspYX); });
 }
 

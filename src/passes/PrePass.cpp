@@ -10,14 +10,13 @@ namespace passes {
 
 void BindSharedFields(FrameContext& f, const FieldTargets& fields, ShaderProgram& p,
                       BoundInputs& inputs, float beatClock) {
-  inputs.Bind(p, {unit::kInput, f.input, uniform::kInputTexture});
+  inputs.Bind({unit::kInput, f.input});
   p.SetVec2(uniform::kMaxUV, f.maxU, f.maxV);
-  inputs.Bind(p, {unit::kMask, fields.field.Current().TextureName(), uniform::kMaskField});
+  inputs.Bind({unit::kMask, fields.field.Current().TextureName()});
   p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
   p.SetFloat(uniform::kBeatClock, beatClock);
-  if (f.settings.motionEnabled)
-    inputs.Bind(p, {unit::kMotion, fields.motion.Current().TextureName(), uniform::kMotionField});
-  inputs.Bind(p, {unit::kPhys, fields.physics.CurrentPhys().TextureName(), uniform::kPhysField});
+  if (f.settings.motionEnabled) inputs.Bind({unit::kMotion, fields.motion.Current().TextureName()});
+  inputs.Bind({unit::kPhys, fields.physics.CurrentPhys().TextureName()});
 }
 
 // --- pre ---------------------------------------------------------------------
@@ -50,7 +49,7 @@ void PrePass::Run(FrameContext& f, const FieldTargets& fields, float beatClock) 
 
 void PrePass::Bind(ShaderProgram& p, BoundInputs& inputs) const {
   if (size_.width <= 0) return;
-  inputs.Bind(p, {unit::kPre, target_.TextureName(), uniform::kPreTex});
+  inputs.Bind({unit::kPre, target_.TextureName()});
   p.SetVec2(uniform::kPreTexel, 1.0f / float(size_.width), 1.0f / float(size_.height));
 }
 
@@ -106,7 +105,7 @@ void StatePass::Run(FrameContext& f, const FieldTargets& fields, const PrePass& 
 
 void StatePass::Bind(ShaderProgram& p, BoundInputs& inputs) const {
   if (size_.width <= 0) return;
-  inputs.Bind(p, {unit::kState, pair_.Current().TextureName(), uniform::kStateTex});
+  inputs.Bind({unit::kState, pair_.Current().TextureName()});
   p.SetVec2(uniform::kStateTexel, 1.0f / float(size_.width), 1.0f / float(size_.height));
   p.SetFloat(uniform::kStateDt, clock_.Dt());
 }

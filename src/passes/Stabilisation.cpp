@@ -61,8 +61,7 @@ bool Stabilisation::Run(FrameContext& f, const StabilisationControls& c) {
       revealProgram && f.settings.frameworkMotion && EnsureRevealTargets(f.viewport);
 
   DrawPass(f.programs.stabilise, stabilised_.Next(), f.quad,
-           {{unit::kInput, f.hostInput, uniform::kInputTexture},
-            {unit::kMask, stabilised_.Current().TextureName(), uniform::kPrevTex}},
+           {{unit::kInput, f.hostInput}, {unit::kMask, stabilised_.Current().TextureName()}},
            [&](ShaderProgram& p) {
              p.SetFloat(uniform::kAmin, c.amin);
              p.SetFloat(uniform::kWarm, stabilised_.warmup.Uniform());
@@ -74,9 +73,9 @@ bool Stabilisation::Run(FrameContext& f, const StabilisationControls& c) {
     const float warm = (reveal_.warmup.Warm() && stabilised_.warmup.Warm()) ? 1.0f : 0.0f;
     const RenderTarget& previous = stabilised_.Next();  // last frame's picture
     DrawPass(f.programs.reveal, reveal_.Next(), f.quad,
-             {{unit::kInput, f.input, uniform::kCurTex},
-              {unit::kMask, previous.TextureName(), uniform::kPrevTex},
-              {unit::kThird, reveal_.Current().TextureName(), uniform::kHistTex}},
+             {{unit::kInput, f.input},
+              {unit::kMask, previous.TextureName()},
+              {unit::kThird, reveal_.Current().TextureName()}},
              [&](ShaderProgram& p) {
                p.SetVec2(uniform::kTexel, 1.0f / float(size_.width), 1.0f / float(size_.height));
                p.SetFloat(uniform::kThr, c.revealThreshold);
