@@ -35,6 +35,12 @@ const DebrisMaterialUniform kDrawMaterialUniforms[kDrawMaterialUniformCount] = {
     {"mFlutA", &DebrisMaterial::mFlutA},     {"mFlutW", &DebrisMaterial::mFlutW},
 };
 
+const DebrisMaterialUniform kReachMaterialUniforms[kReachMaterialUniformCount] = {
+    {"mStretch", &DebrisMaterial::mStretch},
+    {"mExpand", &DebrisMaterial::mExpand},
+    {"mFlutA", &DebrisMaterial::mFlutA},
+};
+
 int SelectDebrisRow(float materialValue, int autoMaterial) {
   if (!std::isfinite(materialValue)) return -1;
   // Clamp before converting so that huge values cannot overflow the integer.

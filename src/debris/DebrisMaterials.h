@@ -58,6 +58,11 @@ extern const DebrisMaterialUniform kUpdateMaterialUniforms[kUpdateMaterialUnifor
 constexpr int kDrawMaterialUniformCount = 8;
 extern const DebrisMaterialUniform kDrawMaterialUniforms[kDrawMaterialUniformCount];
 
+// Preset fields the reach program takes: those that change how far a piece
+// reaches beyond its size.
+constexpr int kReachMaterialUniformCount = 3;
+extern const DebrisMaterialUniform kReachMaterialUniforms[kReachMaterialUniformCount];
+
 // mCollide of the update program: the "Collide" parameter times the row's.
 float DebrisUpdateCollide(const DebrisMaterial& row, float collideParam);
 

@@ -23,10 +23,6 @@ std::string DrawTextForShape(const char* text, int shape) {
 
 }  // namespace
 
-ShaderProgram& DebrisResources::DrawProgram(int shape) {
-  return draw_[shape < 0 || shape >= kDebrisShapeCount ? kDebrisShapeCount - 1 : shape];
-}
-
 bool DebrisResources::EnsurePrograms() {
   bool ready = update_.IsReady() && atlas_.IsReady() && reach_.IsReady() && bin_.IsReady();
   for (const ShaderProgram& p : draw_) ready = ready && p.IsReady();

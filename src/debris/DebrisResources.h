@@ -42,10 +42,15 @@ class DebrisResources {
 
   ShaderProgram& UpdateProgram() { return update_; }
   // The draw program of a shape; values out of range draw as the last shape.
-  ShaderProgram& DrawProgram(int shape);
+  ShaderProgram& DrawProgram(int shape) { return draw_[ShapeIndex(shape)]; }
   ShaderProgram& AtlasProgram() { return atlas_; }
   ShaderProgram& ReachProgram() { return reach_; }
   ShaderProgram& BinProgram() { return bin_; }
+  const ShaderProgram& UpdateProgram() const { return update_; }
+  const ShaderProgram& DrawProgram(int shape) const { return draw_[ShapeIndex(shape)]; }
+  const ShaderProgram& AtlasProgram() const { return atlas_; }
+  const ShaderProgram& ReachProgram() const { return reach_; }
+  const ShaderProgram& BinProgram() const { return bin_; }
 
   const RenderTarget& State(int copy, int k) const { return state_[copy][k]; }
   const RenderTarget& Atlas(int copy) const { return atlasTarget_[copy]; }
@@ -67,6 +72,9 @@ class DebrisResources {
   PoolHandle SourceHandle() const { return source_; }
 
  private:
+  static int ShapeIndex(int shape) {
+    return shape < 0 || shape >= kDebrisShapeCount ? kDebrisShapeCount - 1 : shape;
+  }
   bool EnsurePrograms();
   void FreePrograms();
   bool CreateSet();

@@ -81,14 +81,27 @@ void DebrisStage::AtlasPass(ScreenQuad& quad, float aspect) {
              [&](ShaderProgram& p) { p.SetFloat(uniform::kAspect, aspect); });
 }
 
-// The reach, bin and draw programs take the same per-frame uniforms; each
-// uses those it declares.
+// The reach, bin and draw programs see the pieces the same way; each is sent
+// only the uniforms it declares.
+void DebrisStage::SetReachUniforms(ShaderProgram& program, const DebrisInputs& in) {
+  program.SetFloat(uniform::kLastDt, in.dt);
+  program.SetFloat(uniform::kAspect, aspect_);
+  const DebrisMaterial& m = kDebrisMaterials[row_];
+  for (const DebrisMaterialUniform& u : kReachMaterialUniforms)
+    program.SetFloat(u.name, m.*(u.field));
+}
+
+void DebrisStage::SetBinUniforms(ShaderProgram& program, const DebrisInputs& in) {
+  program.SetFloat(uniform::kAspect, aspect_);
+  program.SetInt(uniform::kTilePixels, kBinTilePixels);
+  program.SetVec2(uniform::kViewSize, float(in.viewportWidth), float(in.viewportHeight));
+}
+
 void DebrisStage::SetDrawUniforms(ShaderProgram& program, const DebrisInputs& in) {
   program.SetFloat(uniform::kLastDt, in.dt);
   program.SetFloat(uniform::kAspect, aspect_);
   program.SetFloat(uniform::kPtime, clock_.seconds);
   program.SetInt(uniform::kTilePixels, kBinTilePixels);
-  program.SetVec2(uniform::kViewSize, float(in.viewportWidth), float(in.viewportHeight));
   program.SetVec2(uniform::kTileOrigin, float(in.viewportX), float(in.viewportY));
   ForEachDrawMaterialUniform(
       kDebrisMaterials[row_], [&](const char* name, float v) { program.SetFloat(name, v); },
@@ -100,12 +113,12 @@ void DebrisStage::Bin(const DebrisInputs& in, ScreenQuad& quad) {
   ::DrawPass(
       resources_.ReachProgram(), resources_.Reach(), quad,
       {{reach_unit::kS0, state(0)}, {reach_unit::kS2, state(2)}, {reach_unit::kS3, state(3)}},
-      [&](ShaderProgram& p) { SetDrawUniforms(p, in); });
+      [&](ShaderProgram& p) { SetReachUniforms(p, in); });
   ::DrawPass(resources_.BinProgram(), resources_.Bins(), quad,
              {{bin_unit::kReach, resources_.Reach().TextureName()},
               {bin_unit::kS0, state(0)},
               {bin_unit::kS1, state(1)}},
-             [&](ShaderProgram& p) { SetDrawUniforms(p, in); });
+             [&](ShaderProgram& p) { SetBinUniforms(p, in); });
 }
 
 void DebrisStage::Draw(const DebrisInputs& in, ScreenQuad& quad) {

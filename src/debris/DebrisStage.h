@@ -71,6 +71,8 @@ class DebrisStage {
  private:
   void UpdatePasses(const DebrisInputs& in, ScreenQuad& quad, float aspect, float seed);
   void AtlasPass(ScreenQuad& quad, float aspect);
+  void SetReachUniforms(ShaderProgram& program, const DebrisInputs& in);
+  void SetBinUniforms(ShaderProgram& program, const DebrisInputs& in);
   void SetDrawUniforms(ShaderProgram& program, const DebrisInputs& in);
 
   DebrisResources resources_;

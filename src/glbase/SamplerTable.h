@@ -19,6 +19,7 @@ class TableView {
   constexpr TableView() = default;
   template <std::size_t N>
   constexpr TableView(const Row (&rows)[N]) : rows_(rows), count_(N) {}
+  constexpr TableView(const Row* rows, std::size_t count) : rows_(rows), count_(count) {}
   constexpr const Row* begin() const { return rows_; }
   constexpr const Row* end() const { return rows_ + count_; }
   constexpr std::size_t size() const { return count_; }

@@ -33,7 +33,7 @@ const FFGLTextureStruct* HostInput(const ProcessOpenGLStruct& frame) {
 
 bool FramePipeline::Build(FXBase& fx) {
   // The base built the main program; its samplers get the effect units here.
-  fx.MainProgram().AssignSamplerUnits(samplers::kEffect);
+  fx.MainProgram().AssignSamplerUnits(samplers::kMain);
   return programs_.Build(fx);
 }
 

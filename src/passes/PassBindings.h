@@ -5,6 +5,8 @@
 
 #include <GL/glew.h>
 
+#include <iterator>
+
 #include "glbase/SamplerTable.h"
 
 namespace passes {
@@ -72,15 +74,18 @@ constexpr const char* kAspYX = "aspYX";
 // Each program's samplers and their units, given to the program once when it
 // is built.
 namespace samplers {
-// Every effect program (main, pre and state) reads the framework's fields on
-// the same units.
-constexpr SamplerUnit kEffect[] = {
+// Every effect program reads the framework's fields on the same units. The
+// main program has all of them; the pre and state programs all but the last,
+// the inertia field, which only the main program declares.
+constexpr SamplerUnit kMain[] = {
     {unit::kInput, uniform::kInputTexture},   {unit::kMask, uniform::kMaskField},
     {unit::kMotion, uniform::kMotionField},   {unit::kPre, uniform::kPreTex},
     {unit::kPhys, uniform::kPhysField},       {unit::kReveal, uniform::kRevealField},
     {unit::kState, uniform::kStateTex},       {unit::kEcho0 + 0, uniform::kEchoTex[0]},
     {unit::kEcho0 + 1, uniform::kEchoTex[1]}, {unit::kEcho0 + 2, uniform::kEchoTex[2]},
     {unit::kEcho0 + 3, uniform::kEchoTex[3]}, {unit::kInertia, uniform::kInertiaField}};
+constexpr SamplerTable kPreAndState(kMain, std::size(kMain) - 1);
+static_assert(kMain[std::size(kMain) - 1].unit == unit::kInertia, "the inertia field comes last");
 // The framework's passes read their sources on the first three units.
 constexpr SamplerUnit kMask[] = {{unit::kInput, uniform::kInputTexture}};
 constexpr SamplerUnit kBlur[] = {{unit::kInput, uniform::kSrc}};
@@ -100,7 +105,7 @@ constexpr SamplerUnit kInertia[] = {{unit::kInput, uniform::kPhysTex}};
 constexpr SamplerUnit kHistory[] = {{unit::kInput, uniform::kInputTexture}};
 constexpr SamplerUnit kUpscale[] = {{unit::kInput, uniform::kSrc}};
 
-static_assert(OneUnitPerSampler(kEffect) && OneUnitPerSampler(kMask) && OneUnitPerSampler(kBlur) &&
+static_assert(OneUnitPerSampler(kMain) && OneUnitPerSampler(kMask) && OneUnitPerSampler(kBlur) &&
                   OneUnitPerSampler(kFieldBlend) && OneUnitPerSampler(kMotion) &&
                   OneUnitPerSampler(kStabilise) && OneUnitPerSampler(kReveal) &&
                   OneUnitPerSampler(kPhysics) && OneUnitPerSampler(kInertia) &&

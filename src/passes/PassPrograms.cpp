@@ -20,18 +20,23 @@ bool History(const FXSettings& s) { return s.historyCount > 0; }
 bool GenericInertia(const FXSettings& s) { return s.genericInertia; }
 
 const PassProgramRow kRows[] = {
-    {&P::mask, glsl::passes_mask, nullptr, Always, nullptr, samplers::kMask},
-    {&P::blur, glsl::passes_blur, nullptr, Always, nullptr, samplers::kBlur},
-    {&P::motion, glsl::passes_motion, nullptr, Motion, nullptr, samplers::kMotion},
-    {&P::state, nullptr, &FXBase::StateText, State, nullptr, samplers::kEffect},
-    {&P::pre, nullptr, &FXBase::PreText, Pre, nullptr, samplers::kEffect},
-    {&P::history, glsl::passes_input_copy, nullptr, History, nullptr, samplers::kHistory},
-    {&P::physics, glsl::passes_physics, nullptr, Always, nullptr, samplers::kPhysics},
-    {&P::stabilise, glsl::passes_stabilise, nullptr, Always, nullptr, samplers::kStabilise},
-    {&P::fieldBlend, glsl::passes_field_blend, nullptr, Always, nullptr, samplers::kFieldBlend},
-    {&P::inertia, kInertiaFS, nullptr, GenericInertia, nullptr, samplers::kInertia},
-    {&P::reveal, glsl::passes_reveal, nullptr, nullptr, &P::revealFailed, samplers::kReveal},
-    {&P::upscale, glsl::passes_plain_copy, nullptr, nullptr, &P::upscaleFailed, samplers::kUpscale},
+    {"mask", &P::mask, glsl::passes_mask, nullptr, Always, nullptr, samplers::kMask},
+    {"blur", &P::blur, glsl::passes_blur, nullptr, Always, nullptr, samplers::kBlur},
+    {"motion", &P::motion, glsl::passes_motion, nullptr, Motion, nullptr, samplers::kMotion},
+    {"state", &P::state, nullptr, &FXBase::StateText, State, nullptr, samplers::kPreAndState},
+    {"pre", &P::pre, nullptr, &FXBase::PreText, Pre, nullptr, samplers::kPreAndState},
+    {"history", &P::history, glsl::passes_input_copy, nullptr, History, nullptr,
+     samplers::kHistory},
+    {"physics", &P::physics, glsl::passes_physics, nullptr, Always, nullptr, samplers::kPhysics},
+    {"stabilise", &P::stabilise, glsl::passes_stabilise, nullptr, Always, nullptr,
+     samplers::kStabilise},
+    {"field blend", &P::fieldBlend, glsl::passes_field_blend, nullptr, Always, nullptr,
+     samplers::kFieldBlend},
+    {"inertia", &P::inertia, kInertiaFS, nullptr, GenericInertia, nullptr, samplers::kInertia},
+    {"reveal", &P::reveal, glsl::passes_reveal, nullptr, nullptr, &P::revealFailed,
+     samplers::kReveal},
+    {"upscale", &P::upscale, glsl::passes_plain_copy, nullptr, nullptr, &P::upscaleFailed,
+     samplers::kUpscale},
 };
 
 // Pre and state programs are prepared like the main program: the standard

@@ -47,6 +47,7 @@ struct PassPrograms {
 // One program of the set: where it lives, what it is built from, when, and
 // its samplers' units. Build, the lazy builds and Release walk the rows.
 struct PassProgramRow {
+  const char* name;
   ShaderProgram PassPrograms::*program;
   // The pass's fragment text, or for an effect program (prepared like the
   // main program) the text the effect assembled.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "GlTestSupport.h"
 #include "glbase/ShaderProgram.h"
@@ -170,5 +172,28 @@ TEST(ProgramLocations, AMissingUniformIsMinusOneAndCached) {
   EXPECT_EQ(p.CachedLocationCount(), 0u);
   ExpectNoGlErrors(*ctx);
 }
+
+TEST(ProgramSamplers, TableUnitsStayWithTheProgramAndUnknownNamesAreListed) {
+  QS_GL_CONTEXT(ctx);
+  CodeEffect e(kPassThrough);
+  ASSERT_EQ(e.GLSetup(kViewport), kFFSuccess);
+  ShaderProgram& p = e.MainProgram();
+  const SamplerUnit table[] = {{3, "inputTexture"}, {4, "inputTexure"}};
+  p.AssignSamplerUnits(table);  // with no program in use
+  GLint unit = -1;
+  glGetUniformiv(p.ProgramName(), p.Location("inputTexture"), &unit);
+  EXPECT_EQ(unit, 3);
+  EXPECT_EQ(p.UnresolvedNames(), std::vector<std::string>{"inputTexure"});
+  e.GLTeardown();
+  ExpectNoGlErrors(*ctx);
+}
+
+// The compile-time check refuses a shared unit and a name listed twice.
+constexpr SamplerUnit kDistinct[] = {{0, "a"}, {1, "b"}, {2, "ab"}};
+constexpr SamplerUnit kSharedUnit[] = {{0, "a"}, {1, "b"}, {0, "c"}};
+constexpr SamplerUnit kSharedName[] = {{0, "a"}, {1, "ab"}, {2, "ab"}};
+static_assert(OneUnitPerSampler(kDistinct));
+static_assert(!OneUnitPerSampler(kSharedUnit));
+static_assert(!OneUnitPerSampler(kSharedName));
 
 }  // namespace

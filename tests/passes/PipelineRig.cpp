@@ -37,7 +37,7 @@ TestEffect::TestEffect(const EffectSetup& s) {
   if (s.ownMotion) AppendParam(ffglqs::ParamRange::Create("Motion_Sens", 0.5f, {0.0f, 1.0f}));
   std::string source = s.source;
   if (s.pre || s.state) source += kPreAndState;
-  SetupEffect(source, 0, 0, s.subject);
+  SetupEffect(source, s.studio3D ? 1 : 0, 0, s.subject);
 }
 
 bool TestEffect::Set(std::string_view name, float value) {
@@ -109,7 +109,7 @@ void PipelineRig::MakeHost(int width, int height, int hw, int hh, int ow, int oh
   input_->Upload(Flat(width, height, 0.2, 0.4, 0.6, 1.0));
 }
 
-FFResult PipelineRig::Frame(TestEffect& fx, double hostTime, float barPhase,
+FFResult PipelineRig::Frame(FXBase& fx, double hostTime, float barPhase,
                             const std::array<GLint, 4>* viewport) {
   fx.SetHostTime(hostTime);
   fx.SetBeat(120.0f, barPhase);

@@ -45,6 +45,7 @@ struct EffectSetup {
   float delay = 0.1f;
   bool ownMotion = false;  // registers its own Motion_Sens: no framework motion
   int subject = fxparam::kSubjectAlpha;
+  bool studio3D = false;  // registers Studio_3D and compiles the relief step
 };
 
 class TestEffect : public FXBase {
@@ -86,7 +87,7 @@ class PipelineRig : public ::testing::Test {
 
   // One host frame: time and beat sent, host framebuffer bound and cleared,
   // the frame call made, the GL state recorded around it.
-  FFResult Frame(TestEffect& fx, double hostTime, float barPhase = 0.0f,
+  FFResult Frame(FXBase& fx, double hostTime, float barPhase = 0.0f,
                  const std::array<GLint, 4>* viewport = nullptr);
   // The state the last frame changed beyond what a plug-in frame may.
   std::string StateChanges() const {
