@@ -62,9 +62,13 @@ bool MakeEach(int count, At at, const TargetDesc& d, const Viewport& viewport) {
 
 bool MakeTargets(std::initializer_list<RenderTarget*> targets, const TargetDesc& desc,
                  const Viewport& viewport) {
-  RenderTarget* const* list = targets.begin();
-  return MakeEach(int(targets.size()), [list](int i) -> RenderTarget& { return *list[i]; }, desc,
-                  viewport);
+  return MakeTargets(targets.begin(), int(targets.size()), desc, viewport);
+}
+
+bool MakeTargets(RenderTarget* const* targets, int count, const TargetDesc& desc,
+                 const Viewport& viewport) {
+  return MakeEach(
+      count, [targets](int i) -> RenderTarget& { return *targets[i]; }, desc, viewport);
 }
 
 bool MakeTargets(RenderTarget* first, int count, const TargetDesc& desc, const Viewport& viewport) {

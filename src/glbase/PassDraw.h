@@ -77,6 +77,9 @@ struct TargetDesc {
 // the result is false. Clears leave `viewport` set.
 bool MakeTargets(std::initializer_list<RenderTarget*> targets, const TargetDesc& desc,
                  const Viewport& viewport);
+bool MakeTargets(RenderTarget* const* targets, int count, const TargetDesc& desc,
+                 const Viewport& viewport);
+// The same for `count` targets side by side in an array.
 bool MakeTargets(RenderTarget* first, int count, const TargetDesc& desc, const Viewport& viewport);
 
 // One offscreen draw of `program` into `target` with the target's size as

@@ -4,10 +4,33 @@
 
 namespace passes {
 
-bool FieldTargets::Complete(bool motionEnabled, bool genericInertia) const {
-  return mask.IsReady() && blur.IsReady() && field.BothReady() &&
-         (!motionEnabled || motion.BothReady()) && physics.both[0].IsReady() &&
-         physics.both[1].IsReady() && (!genericInertia || inertia.IsReady());
+bool PhysicsPairs::Join() {
+  for (int n = 0; n < 2; ++n) {
+    both[n].Free();
+    if (!both[n].Create(spring[n], phys[n])) return false;
+  }
+  return true;
+}
+
+std::array<FieldTargets::Set, 4> FieldTargets::Sets(bool motionEnabled, bool genericInertia) {
+  // The motion and physics passes read their previous result from the start.
+  return {{
+      {{&mask, &blur, &field.target[0], &field.target[1]}, 4, true, false, &field.warmup},
+      {{&motion.target[0], &motion.target[1]}, 2, motionEnabled, true, &motion.warmup},
+      {{&physics.phys[0], &physics.phys[1], &physics.spring[0], &physics.spring[1]},
+       4,
+       true,
+       true,
+       &physics.warmup},
+      {{&inertia}, 1, genericInertia, false, nullptr},
+  }};
+}
+
+bool FieldTargets::Complete(bool motionEnabled, bool genericInertia) {
+  for (const Set& set : Sets(motionEnabled, genericInertia))
+    for (int i = 0; set.wanted && i < set.count; ++i)
+      if (!set.targets[i]->IsReady()) return false;
+  return physics.both[0].IsReady() && physics.both[1].IsReady();
 }
 
 bool FieldTargets::Ensure(Size wanted, bool motionEnabled, bool genericInertia,
@@ -17,40 +40,23 @@ bool FieldTargets::Ensure(Size wanted, bool motionEnabled, bool genericInertia,
   // Each set is made whole or not at all. A failure fails the frame, and
   // since Complete() then finds a target missing, the next frame makes the
   // family again rather than leaving it part made.
-  const TargetDesc plain{wanted.width, wanted.height, GL_RGBA16F, false};
-  // The motion and physics passes read their previous result from the start.
-  const TargetDesc cleared{wanted.width, wanted.height, GL_RGBA16F, true};
-  if (!MakeTargets({&mask, &blur, &field.target[0], &field.target[1]}, plain, viewport))
-    return false;
-  size = wanted;
-  field.warmup.Restart();
-  if (motionEnabled) {
-    if (!MakeTargets({&motion.target[0], &motion.target[1]}, cleared, viewport)) return false;
-    motion.warmup.Restart();
-  }
   for (TwoTargetFramebuffer& b : physics.both) b.Free();
-  if (!MakeTargets({&physics.phys[0], &physics.phys[1], &physics.spring[0], &physics.spring[1]},
-                   cleared, viewport) ||
-      !physics.both[0].Create(physics.spring[0], physics.phys[0]) ||
-      !physics.both[1].Create(physics.spring[1], physics.phys[1]))
-    return false;
-  if (genericInertia && !MakeTargets({&inertia}, plain, viewport)) return false;
-  physics.warmup.Restart();
+  for (const Set& set : Sets(motionEnabled, genericInertia)) {
+    if (!set.wanted) continue;
+    const TargetDesc desc{wanted.width, wanted.height, GL_RGBA16F, set.cleared};
+    if (!MakeTargets(set.targets, set.count, desc, viewport)) return false;
+    if (set.warmup) set.warmup->Restart();
+  }
+  size = wanted;
+  if (!physics.Join()) return false;
   physicsClock.Restart();
   return true;
 }
 
 void FieldTargets::Release() {
-  mask.FreeTarget();
-  blur.FreeTarget();
-  field.Free();
-  motion.Free();
-  for (int n = 0; n < 2; ++n) {
-    physics.both[n].Free();
-    physics.phys[n].FreeTarget();
-    physics.spring[n].FreeTarget();
-  }
-  inertia.FreeTarget();
+  for (TwoTargetFramebuffer& b : physics.both) b.Free();
+  for (const Set& set : Sets(true, true))
+    for (int i = 0; i < set.count; ++i) set.targets[i]->FreeTarget();
   size = {};
 }
 

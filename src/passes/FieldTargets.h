@@ -4,9 +4,11 @@
 // inertia target. They are made together and re-made together when the
 // field height changes.
 
+#include <array>
+
+#include "glbase/PassDraw.h"
 #include "glbase/TwoTargetFramebuffer.h"
 #include "passes/FrameTiming.h"
-#include "glbase/PassDraw.h"
 #include "passes/SizeRules.h"
 #include "passes/TargetPair.h"
 
@@ -22,6 +24,8 @@ struct PhysicsPairs {
   WarmCounter warmup;
 
   const RenderTarget& CurrentPhys() const { return phys[index]; }
+  // Joins spring[n] and phys[n] in both[n] (made anew); false when one fails.
+  bool Join();
   const RenderTarget& CurrentSpring() const { return spring[index]; }
   void Advance() {
     index = 1 - index;
@@ -44,8 +48,21 @@ struct FieldTargets {
   // false, and the next call tries again. Clears leave `viewport` set.
   bool Ensure(Size size, bool motionEnabled, bool genericInertia, FrameClock& physicsClock,
               const Viewport& viewport);
-  bool Complete(bool motionEnabled, bool genericInertia) const;
   void Release();
+
+  // Targets made and freed together, with one description.
+  struct Set {
+    RenderTarget* targets[4];
+    int count;
+    bool wanted;
+    bool cleared;         // passes read them before they first write them
+    WarmCounter* warmup;  // restarts when the set is made; null: none
+  };
+  // Every set, in the order they are made; `wanted` follows the settings.
+  std::array<Set, 4> Sets(bool motionEnabled, bool genericInertia);
+
+ private:
+  bool Complete(bool motionEnabled, bool genericInertia);
 };
 
 }  // namespace passes
