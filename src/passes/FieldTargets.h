@@ -24,9 +24,9 @@ struct PhysicsPairs {
   WarmCounter warmup;
 
   const RenderTarget& CurrentPhys() const { return phys[index]; }
+  const RenderTarget& CurrentSpring() const { return spring[index]; }
   // Joins spring[n] and phys[n] in both[n] (made anew); false when one fails.
   bool Join();
-  const RenderTarget& CurrentSpring() const { return spring[index]; }
   void Advance() {
     index = 1 - index;
     warmup.Step();
