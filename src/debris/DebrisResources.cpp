@@ -23,26 +23,38 @@ std::string DrawTextForShape(const char* text, int shape) {
 
 }  // namespace
 
+const DebrisResources::ProgramRow DebrisResources::kProgramRows[] = {
+    {&DebrisResources::update_, &DebrisProgramTexts::update, debris::samplers::kUpdate},
+    {&DebrisResources::atlas_, &DebrisProgramTexts::atlas, debris::samplers::kAtlas},
+    {&DebrisResources::reach_, &DebrisProgramTexts::reach, debris::samplers::kReach},
+    {&DebrisResources::bin_, &DebrisProgramTexts::bin, debris::samplers::kBin},
+};
+
+template <class Self, class Visit>
+void DebrisResources::ForEachProgram(Self& self, Visit&& visit) {
+  for (const ProgramRow& row : kProgramRows)
+    visit(self.*row.program, self.texts_.*row.fragment, row.samplers, -1);
+  for (int shape = 0; shape < kDebrisShapeCount; ++shape)
+    visit(self.draw_[shape], self.texts_.draw, debris::samplers::kDraw, shape);
+}
+
 bool DebrisResources::EnsurePrograms() {
-  bool ready = update_.IsReady() && atlas_.IsReady() && reach_.IsReady() && bin_.IsReady();
-  for (const ShaderProgram& p : draw_) ready = ready && p.IsReady();
+  bool ready = true;
+  ForEachProgram(*this, [&](const ShaderProgram& p, auto&&...) { ready = ready && p.IsReady(); });
   if (ready) return true;
   if (programsFailed_) return false;
   // Every shape's draw program is built with the others, at the first
   // debris frame: on a software rasteriser that frame took at most a fifth
   // of a second longer for it, and a change of material then never waits
   // for a build.
-  auto build = [this](ShaderProgram& program, const char* fragment, SamplerTable samplers) {
-    if (!program.Build(texts_.vertex, nullptr, fragment)) return false;
-    program.AssignSamplerUnits(samplers);
-    return true;
-  };
-  bool ok = build(update_, texts_.update, debris::samplers::kUpdate) &&
-            build(atlas_, texts_.atlas, debris::samplers::kAtlas) &&
-            build(reach_, texts_.reach, debris::samplers::kReach) &&
-            build(bin_, texts_.bin, debris::samplers::kBin);
-  for (int shape = 0; ok && shape < kDebrisShapeCount; ++shape)
-    ok = build(draw_[shape], DrawTextForShape(texts_.draw, shape).c_str(), debris::samplers::kDraw);
+  bool ok = true;
+  ForEachProgram(
+      *this, [&](ShaderProgram& p, const char* fragment, SamplerTable samplers, int shape) {
+        if (!ok) return;
+        const std::string text = shape < 0 ? fragment : DrawTextForShape(fragment, shape);
+        ok = p.Build(texts_.vertex, nullptr, text.c_str());
+        if (ok) p.AssignSamplerUnits(samplers);
+      });
   if (ok) return true;
   FreePrograms();
   programsFailed_ = true;
@@ -50,11 +62,13 @@ bool DebrisResources::EnsurePrograms() {
 }
 
 void DebrisResources::FreePrograms() {
-  update_.FreeProgram();
-  for (ShaderProgram& p : draw_) p.FreeProgram();
-  atlas_.FreeProgram();
-  reach_.FreeProgram();
-  bin_.FreeProgram();
+  ForEachProgram(*this, [](ShaderProgram& p, auto&&...) { p.FreeProgram(); });
+}
+
+bool DebrisResources::AnyProgramReady() const {
+  bool any = false;
+  ForEachProgram(*this, [&](const ShaderProgram& p, auto&&...) { any = any || p.IsReady(); });
+  return any;
 }
 
 bool DebrisResources::SetReady() const {

@@ -62,16 +62,24 @@ class DebrisResources {
   const RenderTarget* Source() const { return PooledTarget(source_); }
 
   bool ProgramsFailed() const { return programsFailed_; }
-  bool AnyProgramReady() const {
-    bool any = update_.IsReady() || atlas_.IsReady() || reach_.IsReady() || bin_.IsReady();
-    for (const ShaderProgram& p : draw_) any = any || p.IsReady();
-    return any;
-  }
+  bool AnyProgramReady() const;
   // All ten state and atlas targets and the reach target exist.
   bool SetReady() const;
   PoolHandle SourceHandle() const { return source_; }
 
  private:
+  // One program: where it lives, its fragment text and its samplers. The
+  // draw programs, one per shape, come after the rows.
+  struct ProgramRow {
+    ShaderProgram DebrisResources::*program;
+    const char* DebrisProgramTexts::*fragment;
+    SamplerTable samplers;
+  };
+  static const ProgramRow kProgramRows[];
+  // visit(program, fragment text, samplers, shape or -1) for every program.
+  template <class Self, class Visit>
+  static void ForEachProgram(Self& self, Visit&& visit);
+
   static int ShapeIndex(int shape) {
     return shape < 0 || shape >= kDebrisShapeCount ? kDebrisShapeCount - 1 : shape;
   }
