@@ -46,6 +46,9 @@ void FXBase::SetupEffect(const std::string& source, int studio3D, int autoMateri
   settings_.studio3D = studio3D != 0;
   AppendFrameworkParams(*this, settings_.frameworkMotion, settings_.studio3D, subjectMode);
   SetDisplayNames(*this);
+  // The framework's own switches, each of which, at zero, leaves a step of
+  // the main program's wrapper with nothing to do.
+  for (const char* name : {fxparam::kStudio3D, fxparam::kMotionMode, fxparam::kInertia}) FoldWhenZero(name);
 
   assembly::AssemblyInput in;
   in.source = source;

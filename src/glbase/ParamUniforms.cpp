@@ -77,6 +77,12 @@ void UploadParamUniforms(const ParamList& params, ShaderProgram& program) {
   });
 }
 
+bool IsFloatUniform(const ParamList& params, std::size_t index) {
+  bool found = false;
+  ForEachUniform(params, [&](UniformKind kind, std::size_t i) { found |= i == index && kind == kFloat; });
+  return found;
+}
+
 void HsvToRgb(float h, float s, float v, float& r, float& g, float& b) {
   if (h == 1.0f || !std::isfinite(h)) h = 0.0f;
   h -= std::floor(h);  // a hue outside 0..1 wraps around the circle

@@ -44,9 +44,10 @@ Plugin::Plugin(bool supportTopLeftTextureOrientation)
 
 Plugin::~Plugin() = default;
 
-std::string Plugin::AssembleFragmentCode(const std::string& code) const {
+std::string Plugin::AssembleFragmentCode(const std::string& code, const std::string& folds) const {
   std::string text = fragmentHeader_;
   text += ParamUniformDeclarations(params_);
+  text += folds;
   for (int id : includes_) {
     if (const char* snippet = SnippetTextOf(id)) text += snippet;
   }
@@ -68,11 +69,26 @@ FFResult Plugin::GLSetup(const FFGLViewportStruct& viewport) {
     GLTeardown();
     return kFFFail;
   }
+  std::vector<std::string> folds = foldUniformLines_;
+  foldParams_.clear();
+  for (const std::string& name : foldParamNames_) {
+    for (std::size_t i = 0; i < params_.size(); ++i) {
+      if (params_[i]->Name() != name) continue;
+      if (IsFloatUniform(params_, i) && folds.size() < MainProgramVariants::kMaxFolds) {
+        foldParams_.push_back(i);
+        folds.push_back("#define " + name + " 0.0\n");
+      }
+      break;
+    }
+  }
+  variants_.SetFolds(std::move(folds));
   StoreViewport(viewport);
   return kFFSuccess;
 }
 
 FFResult Plugin::GLTeardown() {
+  frameProgram_ = &mainProgram_;
+  variants_.Release();
   mainProgram_.FreeProgram();
   quad_.FreeQuad();
   OnGLRelease();
@@ -132,6 +148,23 @@ void Plugin::AdvanceClock() {
   }
 }
 
+ShaderProgram& Plugin::ChooseMainProgram(unsigned uniformFolds) {
+  frameProgram_ = &mainProgram_;
+  if (!variantsOn_) return mainProgram_;
+  const std::size_t uniforms = variants_.FoldCount() - foldParams_.size();
+  unsigned key = uniformFolds & ((1u << uniforms) - 1u);
+  for (std::size_t i = 0; i < foldParams_.size(); ++i) {
+    // The very value the uniform upload sends; NaN is not zero.
+    if (params_[foldParams_[i]]->RenderValue() == 0.0f) key |= 1u << (uniforms + i);
+  }
+  if (ShaderProgram* variant = variants_.Ready(key, vertexCode_, mainSamplers_,
+                                               [this](const std::string& folds) {
+                                                 return AssembleFragmentCode(fragmentCode_, folds);
+                                               }))
+    frameProgram_ = variant;
+  return *frameProgram_;
+}
+
 void Plugin::SendStandardUniforms(ShaderProgram& program) {
   program.SetFloat("time", clock_.Time());
   program.SetFloat("deltaTime", clock_.DeltaTime());
@@ -146,6 +179,7 @@ void Plugin::SendParamUniforms(ShaderProgram& program) { UploadParamUniforms(par
 
 FFResult Plugin::ProcessFrame(const ProcessOpenGLStruct& frame) {
   AdvanceClock();
+  frameProgram_ = &mainProgram_;
   glUseProgram(mainProgram_.ProgramName());
   SendStandardUniforms(mainProgram_);
   SendParamUniforms(mainProgram_);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "glbase/MainProgramVariants.h"
 #include "glbase/PluginClock.h"
 #include "glbase/ScreenQuad.h"
 #include "glbase/ShaderProgram.h"
@@ -54,13 +55,42 @@ class Plugin : public CFFGLPlugin {
   std::shared_ptr<Param> FindParam(std::string_view name) const;
   const ParamList& Params() const { return params_; }
 
-  // Header + parameter declarations + included snippets + code.
-  std::string AssembleFragmentCode(const std::string& code) const;
+  // Header + parameter declarations + `folds` + included snippets + code.
+  std::string AssembleFragmentCode(const std::string& code, const std::string& folds = {}) const;
 
   const std::string& FragmentCode() const { return fragmentCode_; }
   const std::string& FragmentHeader() const { return fragmentHeader_; }
   const std::string& VertexCode() const { return vertexCode_; }
-  ShaderProgram& MainProgram() { return mainProgram_; }
+  // The main program of this frame: the general one (the standard and
+  // parameter uniforms sent at the start of the frame), or the variant that
+  // ChooseMainProgram picked since.
+  ShaderProgram& MainProgram() { return *frameProgram_; }
+  bool MainProgramIsVariant() const { return frameProgram_ != &mainProgram_; }
+  // Picks this frame's main program: the variant with every registered
+  // parameter that sends exactly zero folded, and the uniforms registered
+  // with FoldUniform whose bit (in registration order) is set in
+  // `uniformFolds`, when that variant is ready; the general program
+  // otherwise. The caller sends the uniforms to a variant it gets.
+  ShaderProgram& ChooseMainProgram(unsigned uniformFolds);
+  // The main program's sampler units: assigned to the general program now
+  // and to each variant when it is built.
+  void SetMainSamplerUnits(SamplerTable units) {
+    mainSamplers_ = units;
+    mainProgram_.AssignSamplerUnits(units);
+  }
+  // Variants are on by default; off, every frame draws with the general
+  // program (the pictures are the same either way).
+  void UseProgramVariants(bool on) { variantsOn_ = on; }
+  // A uniform of the main program's own text that a variant may fold in at
+  // `value` (a GLSL literal); its declaration must be guarded by
+  // "#ifndef <name>". Registered before any parameter fold, in bit order.
+  // Together at most MainProgramVariants::kMaxFolds; the first registered win.
+  void FoldUniform(const std::string& name, const std::string& value) {
+    const std::string line = "#define " + name + " " + value + "\n";
+    for (const std::string& l : foldUniformLines_)
+      if (l == line) return;  // a repeated GL setup registers again
+    foldUniformLines_.push_back(line);
+  }
   ScreenQuad& Quad() { return quad_; }
 
   float Time() const { return clock_.Time(); }
@@ -71,6 +101,9 @@ class Plugin : public CFFGLPlugin {
   void SetFragmentCode(std::string code) { fragmentCode_ = std::move(code); }
   void AppendToFragmentHeader(const char* text) { fragmentHeader_ += text; }
   void SetVertexCode(std::string code) { vertexCode_ = std::move(code); }
+  // A parameter whose zero a main program variant may fold in. Names that
+  // are no float parameter are ignored.
+  void FoldWhenZero(std::string name) { foldParamNames_.push_back(std::move(name)); }
 
  private:
   void AdvanceClock();
@@ -79,6 +112,13 @@ class Plugin : public CFFGLPlugin {
   ParamList params_;
   std::map<std::shared_ptr<ParamFFT>, std::vector<float>> spectrum_;
   ShaderProgram mainProgram_;
+  MainProgramVariants variants_;
+  ShaderProgram* frameProgram_ = &mainProgram_;
+  std::vector<std::string> foldParamNames_;
+  std::vector<std::string> foldUniformLines_;
+  std::vector<std::size_t> foldParams_;  // by index, resolved at GL setup
+  bool variantsOn_ = true;
+  SamplerTable mainSamplers_;
   ScreenQuad quad_;
   PluginClock clock_;
   std::set<int> includes_;

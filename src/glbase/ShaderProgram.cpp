@@ -64,6 +64,11 @@ void ReportShaderError(const char* prefix, const char* log) {
 }
 
 bool ShaderProgram::Build(const char* vertex, const char* geometry, const char* fragment) {
+  if (!BeginBuild(vertex, geometry, fragment)) return false;
+  return FinishBuild();
+}
+
+bool ShaderProgram::BeginBuild(const char* vertex, const char* geometry, const char* fragment) {
   if (Empty(vertex)) return false;
   if (Empty(fragment) && varyings_.empty()) return false;
   FreeProgram();
@@ -85,10 +90,39 @@ bool ShaderProgram::Build(const char* vertex, const char* geometry, const char* 
     }
   }
 
-  if (!CompileStage(GL_VERTEX_SHADER, vertex, vertexShader_) ||
-      (!Empty(geometry) && !CompileStage(GL_GEOMETRY_SHADER, geometry, geometryShader_)) ||
-      (!Empty(fragment) && !CompileStage(GL_FRAGMENT_SHADER, fragment, fragmentShader_)) ||
-      !Link()) {
+  // No status is read here: a driver that compiles in the background would
+  // otherwise have to finish first.
+  if (!CreateStage(GL_VERTEX_SHADER, vertex, vertexShader_) ||
+      (!Empty(geometry) && !CreateStage(GL_GEOMETRY_SHADER, geometry, geometryShader_)) ||
+      (!Empty(fragment) && !CreateStage(GL_FRAGMENT_SHADER, fragment, fragmentShader_)) ||
+      !StartLink()) {
+    FreeProgram();
+    return false;
+  }
+  pendingKey_ = std::move(key);
+  return true;
+}
+
+bool ShaderProgram::BuildFinished() const {
+  if (entry_ || !program_) return true;
+  if (!GLEW_KHR_parallel_shader_compile && !GLEW_ARB_parallel_shader_compile) return true;
+  GLint done = GL_TRUE;
+  glGetProgramiv(program_, GL_COMPLETION_STATUS_KHR, &done);
+  return done == GL_TRUE;
+}
+
+bool ShaderProgram::FinishBuild() {
+  if (entry_) return true;  // shared from the cache
+  if (!program_) return false;
+  for (auto [stage, shader] : {std::pair{GL_VERTEX_SHADER, vertexShader_},
+                               std::pair{GL_GEOMETRY_SHADER, geometryShader_},
+                               std::pair{GL_FRAGMENT_SHADER, fragmentShader_}}) {
+    if (shader && !StageCompiled(stage, shader)) {
+      FreeProgram();
+      return false;
+    }
+  }
+  if (!Linked()) {
     FreeProgram();
     return false;
   }
@@ -103,12 +137,14 @@ bool ShaderProgram::Build(const char* vertex, const char* geometry, const char* 
   }
 
   std::lock_guard<std::mutex> lock(CacheMutex());
-  CacheEntries().push_back(ProgramCacheEntry{context, std::move(key), program_, 1});
+  CacheEntries().push_back(
+      ProgramCacheEntry{platform::CurrentGLContext(), std::move(pendingKey_), program_, 1});
+  pendingKey_.clear();
   entry_ = &CacheEntries().back();
   return true;
 }
 
-bool ShaderProgram::CompileStage(GLenum stage, const char* code, GLuint& shader) {
+bool ShaderProgram::CreateStage(GLenum stage, const char* code, GLuint& shader) {
   shader = glCreateShader(stage);
   if (!shader) {
     // No object and so no log (a lost context): the host still hears why.
@@ -117,6 +153,10 @@ bool ShaderProgram::CompileStage(GLenum stage, const char* code, GLuint& shader)
   }
   glShaderSource(shader, 1, &code, nullptr);
   glCompileShader(shader);
+  return true;
+}
+
+bool ShaderProgram::StageCompiled(GLenum stage, GLuint shader) {
   GLint status = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
   if (status == GL_TRUE) return true;
@@ -128,7 +168,7 @@ bool ShaderProgram::CompileStage(GLenum stage, const char* code, GLuint& shader)
   return false;
 }
 
-bool ShaderProgram::Link() {
+bool ShaderProgram::StartLink() {
   locations_.clear();
   program_ = glCreateProgram();
   if (!program_) {
@@ -146,6 +186,10 @@ bool ShaderProgram::Link() {
                                 GL_INTERLEAVED_ATTRIBS);
   }
   glLinkProgram(program_);
+  return true;
+}
+
+bool ShaderProgram::Linked() {
   GLint status = GL_FALSE;
   glGetProgramiv(program_, GL_LINK_STATUS, &status);
   if (status == GL_TRUE) return true;
@@ -182,6 +226,7 @@ void ShaderProgram::FreeProgram() {
     glDeleteProgram(program_);
     program_ = 0;
   }
+  pendingKey_.clear();
   locations_.clear();
 }
 

@@ -30,9 +30,18 @@ class ShaderProgram {
   bool Build(const std::string& vertex, const std::string& fragment) {
     return Build(vertex.c_str(), nullptr, fragment.c_str());
   }
+  // The same in two steps, for a program wanted without waiting: BeginBuild
+  // hands the texts to the driver (false only when that already fails);
+  // BuildFinished says, without waiting where the driver can tell, whether
+  // FinishBuild would still wait; FinishBuild reads the result (false and
+  // freed on any compile or link error, reported as Build reports it).
+  bool BeginBuild(const char* vertex, const char* geometry, const char* fragment);
+  bool BuildFinished() const;
+  bool FinishBuild();
   void FreeProgram();
 
-  bool IsReady() const { return program_ != 0; }
+  // Built and usable (a begun build is not, until FinishBuild).
+  bool IsReady() const { return entry_ != nullptr; }
   GLuint ProgramName() const { return program_; }
 
   // Cached glGetUniformLocation; a missing name caches -1.
@@ -57,8 +66,10 @@ class ShaderProgram {
   std::vector<std::string> UnresolvedNames() const;
 
  private:
-  bool CompileStage(GLenum stage, const char* code, GLuint& shader);
-  bool Link();
+  bool CreateStage(GLenum stage, const char* code, GLuint& shader);
+  static bool StageCompiled(GLenum stage, GLuint shader);
+  bool StartLink();
+  bool Linked();
 
   GLuint vertexShader_ = 0;
   GLuint geometryShader_ = 0;
@@ -67,6 +78,7 @@ class ShaderProgram {
   std::vector<std::string> varyings_;
   std::map<std::string, GLint, std::less<>> locations_;
   ProgramCacheEntry* entry_ = nullptr;
+  std::string pendingKey_;  // the cache key of a build begun, not finished
 };
 
 // The process-wide program list, guarded by one mutex.

@@ -32,8 +32,10 @@ const FFGLTextureStruct* HostInput(const ProcessOpenGLStruct& frame) {
 }  // namespace
 
 bool FramePipeline::Build(FXBase& fx) {
-  // The base built the main program; its samplers get the effect units here.
-  fx.MainProgram().AssignSamplerUnits(samplers::kMain);
+  // The base built the main program; its samplers (and those of every
+  // variant it builds later) get the effect units here.
+  fx.SetMainSamplerUnits(samplers::kMain);
+  RegisterMainProgramFolds(fx);
   return programs_.Build(fx);
 }
 

@@ -11,9 +11,23 @@
 
 namespace passes {
 
+void RegisterMainProgramFolds(FXBase& fx) {
+  // In kFold* bit order.
+  if (!fx.Settings().genericInertia) return;
+  fx.FoldUniform(uniform::kInertiaPre, "1.0");
+  fx.FoldUniform(uniform::kInertiaPre, "0.0");
+}
+
 void RunMainPass(FrameContext& f, const MainPassInputs& in) {
-  ShaderProgram& main = f.fx.MainProgram();
+  const bool inertiaPre = f.settings.genericInertia && f.inertiaPre && in.fields.inertia.IsReady();
+  const unsigned folds =
+      !f.settings.genericInertia ? 0u : inertiaPre ? kFoldInertiaFieldRead : kFoldInertiaInShader;
+  ShaderProgram& main = f.fx.ChooseMainProgram(folds);
   ScopedProgramUse use(main.ProgramName());
+  if (f.fx.MainProgramIsVariant()) {
+    f.fx.SendStandardUniforms(main);
+    f.fx.SendParamUniforms(main);
+  }
   BoundInputs inputs;
   BindSharedFields(f, in.fields, main, inputs, in.beatClock);
   if (in.offscreen) {
@@ -21,7 +35,7 @@ void RunMainPass(FrameContext& f, const MainPassInputs& in) {
                  float(in.offscreen->Height()));
   }
   if (f.settings.genericInertia) {
-    const bool pre = f.inertiaPre && in.fields.inertia.IsReady();
+    const bool pre = inertiaPre;
     if (pre) inputs.Bind({unit::kInertia, in.fields.inertia.TextureName()});
     main.SetFloat(uniform::kInertiaPre, pre ? 1.0f : 0.0f);
   }

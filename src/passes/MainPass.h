@@ -5,6 +5,8 @@
 
 #include "glbase/RenderTarget.h"
 
+class FXBase;
+
 namespace passes {
 
 struct FrameContext;
@@ -24,6 +26,14 @@ struct MainPassInputs {
   // The offscreen destination, or null for the host framebuffer.
   const RenderTarget* offscreen = nullptr;
 };
+
+// The main program's own uniforms a variant may fold in, as bits of
+// ChooseMainProgram's argument. Whether the wrapper reads the inertia field
+// or low-passes in the shader is known for the frame: the other way folds
+// out (at most one of the two bits is set).
+constexpr unsigned kFoldInertiaFieldRead = 1u << 0;
+constexpr unsigned kFoldInertiaInShader = 1u << 1;
+void RegisterMainProgramFolds(FXBase& fx);
 
 // Binds the main program and its inputs, calls the before/after hooks around
 // the draw, and unbinds everything. The destination's framebuffer and

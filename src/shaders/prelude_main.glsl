@@ -7,4 +7,8 @@ vec2 fxUV = vec2( 0.0 );         // where the effect samples: i_uv displaced by 
 vec2 fxUV0 = vec2( 0.0 );        // the undisplaced position, for screen-fixed overlays
 uniform sampler2D revealField;   // motion reveal, r, laid out like the input texture
 uniform sampler2D inertiaField;  // once-per-frame low-passed inertia displacement, rg
-uniform float fxInertiaPre;      // 1 when inertiaField holds this frame's low-pass
+// 1 when inertiaField holds this frame's low-pass; a program variant may
+// have it as a constant instead.
+#ifndef fxInertiaPre
+uniform float fxInertiaPre;
+#endif

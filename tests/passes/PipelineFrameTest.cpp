@@ -90,6 +90,9 @@ TEST_F(PipelineFrame, GenericInertiaBindsTheLowPassOnlyForLargeRenders) {
   prig::EffectSetup setup;
   setup.source = prig::kDisplaced;
   auto& fx = AddEffect(setup);
+  // The general program receives the choice as a uniform (a variant has it
+  // folded in, which the variants' own tests compare against this).
+  fx.UseProgramVariants(false);
   ASSERT_TRUE(fx.Settings().genericInertia);
   ASSERT_EQ(Frame(fx, 1.0), kFFSuccess);
   EXPECT_FALSE(fx.Pipe().LastFrame().inertiaPrecompute);

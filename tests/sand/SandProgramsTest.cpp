@@ -36,7 +36,7 @@ TEST(SandPrograms, AssembledTextsAreExactlyThePinnedOnes) {
     std::uint64_t hash;
   };
   const Case cases[] = {
-      {"main", sand.FragmentCode(), 26484, 0xd2051fd2caf2056dull},
+      {"main", sand.FragmentCode(), 26564, 0x13d06d49fb122b68ull},
       {"pre", sand.PreText(), 24403, 0xac689534b4ec4fa1ull},
       {"state", sand.StateText(), 0, Fnv1a("")},
   };
@@ -59,6 +59,12 @@ TEST(SandPrograms, MainAndPreTextsPassTheReferenceCompiler) {
   std::string log;
   EXPECT_TRUE(testkit::GlslangAccepts(main, &log)) << "main\n" << log;
   EXPECT_TRUE(testkit::GlslangAccepts(pre, &log)) << "pre\n" << log;
+  // The variant with every fold the sand effect has (each parameter at zero,
+  // the inertia low-pass in the shader) is valid GLSL too.
+  const std::string folded = sand.AssembleFragmentCode(
+      sand.FragmentCode(), "#define fxInertiaPre 0.0\n#define Volume_3D 0.0\n#define Studio_3D 0.0\n"
+                           "#define Motion_Mode 0.0\n#define Inertia 0.0\n");
+  EXPECT_TRUE(testkit::GlslangAccepts(folded, &log)) << "folded\n" << log;
 }
 
 TEST(SandPrograms, MainAndPreProgramsLinkOnTheDriver) {

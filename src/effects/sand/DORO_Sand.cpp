@@ -35,6 +35,9 @@ DORO_Sand::DORO_Sand() {
   AppendParam(ParamRange::Create("Spread", 0.35f, {0.0f, 1.0f}));
   AppendParam(ParamRange::Create("Volume_3D", 0.0f, {0.0f, 1.0f}));
   AppendParam(ParamRange::Create("Mix", 1.0f, {0.0f, 1.0f}));
+  // The volume light is off by default and costs its relief reads whenever
+  // it is in the program.
+  FoldWhenZero("Volume_3D");
 
   SetupEffect(assembly::WithFamilyHelpers(glsl::effects_sand_sand), kStudio3D, kAutoMaterialSandDust,
               kSubjectByAlpha);

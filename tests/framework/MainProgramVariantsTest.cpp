@@ -1,0 +1,203 @@
+// Main program variants: the sand effect drawn with the variants the frame
+// picks and with the general program only must give the same pictures, frame
+// by frame, however the switches move; a variant that cannot be built leaves
+// the general program drawing.
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Fixtures.h"
+#include "GlContext.h"
+#include "HostFrame.h"
+#include "ImageChecks.h"
+#include "effects/sand/DORO_Sand.h"
+#include "framework/FXBase.h"
+#include "framework/FrameworkParams.h"
+#include "support/PluginState.h"
+
+namespace {
+
+// The plug-in clock follows the host time, so both instances see the same
+// times. The switch is read once per process, on the first frame.
+bool SetDemoClock() {
+#ifdef _WIN32
+  return _putenv_s("FX_DEMO_CLOCK", "1") == 0;
+#else
+  return setenv("FX_DEMO_CLOCK", "1", 1) == 0;
+#endif
+}
+const bool kDemoClockSet = SetDemoClock();
+
+constexpr double kStep = 1.0 / 30.0;
+
+class MainProgramVariants : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(kDemoClockSet);
+    std::string why;
+    ctx = harness::GlContext::Create(&why);
+    ASSERT_TRUE(ctx) << why;
+  }
+  void TearDown() override {
+    for (auto& fx : instances) fx->GLTeardown();
+    instances.clear();
+    input.reset();
+    output.reset();
+    if (ctx) {
+      for (const std::string& e : ctx->TakeErrors()) ADD_FAILURE() << "GL: " << e;
+    }
+  }
+
+  void MakeHost(int w, int h) {
+    input = harness::InputTexture::Create(w, h);
+    output = harness::HostFramebuffer::Create(w, h);
+    ASSERT_TRUE(input && output);
+    width = w;
+    height = h;
+  }
+
+  template <typename Effect = DORO_Sand>
+  FXBase& Make(bool variants) {
+    instances.push_back(std::make_unique<Effect>());
+    FXBase& fx = *instances.back();
+    fx.UseProgramVariants(variants);
+    EXPECT_EQ(fx.GLSetup({0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)}),
+              kFFSuccess);
+    return fx;
+  }
+
+  static void Set(FXBase& fx, const char* name, float value) {
+    const auto& params = fx.Params();
+    for (FFUInt32 i = 0; i < params.size(); ++i)
+      if (params[i]->Name() == name) {
+        fx.SetParamFloat(i, value);
+        return;
+      }
+    ADD_FAILURE() << "no parameter " << name;
+  }
+
+  // One host frame at time t of the moving performer, checked for GL state.
+  harness::Image Render(FXBase& fx, double t) {
+    EXPECT_TRUE(input->Upload(harness::Performer(width, height, t)));
+    const auto& c = harness::kUnwrittenSentinel;
+    output->Clear(c[0], c[1], c[2], c[3]);
+    output->Bind();
+    fx.SetHostTime(t);
+    FFGLTextureStruct record = input->Record();
+    FFGLTextureStruct* inputs[1] = {&record};
+    ProcessOpenGLStruct frame{1, inputs, output->Framebuffer()};
+    const harness::GlStateSnapshot before = harness::GlStateSnapshot::Capture();
+    EXPECT_EQ(fx.ProcessFrame(frame), kFFSuccess);
+    const harness::GlStateSnapshot after = harness::GlStateSnapshot::Capture();
+    EXPECT_EQ(harness::DescribeStateChanges(before, after, testkit::PluginFrameState()), "");
+    harness::Image out = output->Read();
+    EXPECT_EQ(harness::PremultipliedProblems(out, 1), "");
+    return out;
+  }
+
+  std::unique_ptr<harness::GlContext> ctx;
+  std::unique_ptr<harness::InputTexture> input;
+  std::unique_ptr<harness::HostFramebuffer> output;
+  int width = 0, height = 0;
+  std::vector<std::unique_ptr<FXBase>> instances;
+};
+
+// One pair of instances walks through every on/off combination of the four
+// switches the variants fold (each change makes a new variant wanted while
+// the previous one draws), three frames each, and the inertia low-pass's
+// choice folded with them.
+TEST_F(MainProgramVariants, EverySwitchCombinationDrawsTheGeneralProgramsPictures) {
+  MakeHost(64, 36);
+  FXBase& general = Make(false);
+  FXBase& varied = Make(true);
+  struct Switch {
+    const char* name;
+    float on;
+  };
+  const Switch switches[] = {
+      {"Studio_3D", 0.8f}, {"Volume_3D", 0.6f}, {"Motion_Mode", 1.0f}, {"Inertia", 1.3f}};
+  double t = 1.0;
+  bool sawVariant = false;
+  for (int combo = 0; combo < 16; ++combo) {
+    for (int s = 0; s < 4; ++s) {
+      const float v = (combo >> s) & 1 ? switches[s].on : 0.0f;
+      Set(general, switches[s].name, v);
+      Set(varied, switches[s].name, v);
+    }
+    for (int f = 0; f < 3; ++f, t += kStep) {
+      const harness::Image want = Render(general, t);
+      const harness::Image got = Render(varied, t);
+      EXPECT_LE(harness::MaxDifference(got, want), 1.0 / 255.0) << "combination " << combo << " frame " << f;
+      EXPECT_FALSE(general.MainProgramIsVariant());
+      sawVariant |= varied.MainProgramIsVariant();
+    }
+    // By its third frame the combination's variant is built (the software
+    // rasteriser builds at once): the comparison covered a variant.
+    EXPECT_TRUE(varied.MainProgramIsVariant()) << "combination " << combo;
+  }
+  EXPECT_TRUE(sawVariant);
+}
+
+// Above four million pixels the wrapper reads the once-per-frame inertia
+// field instead of low-passing in the shader, and the variant folds that
+// choice the other way round.
+TEST_F(MainProgramVariants, TheInertiaFieldReadAtLargeSizesDrawsTheSamePictures) {
+  MakeHost(2080, 2016);
+  FXBase& general = Make(false);
+  FXBase& varied = Make(true);
+  for (FXBase* fx : {&general, &varied}) Set(*fx, "Render_Scale", 1.0f);  // "Full"
+  for (int f = 0; f < 3; ++f) {
+    const double t = 1.0 + f * kStep;
+    const harness::Image want = Render(general, t);
+    const harness::Image got = Render(varied, t);
+    EXPECT_LE(harness::MaxDifference(got, want), 1.0 / 255.0) << "frame " << f;
+  }
+  EXPECT_TRUE(varied.MainProgramIsVariant());
+}
+
+// A variant whose text does not compile (here a parameter's name the effect
+// also gives a local variable, which the fold turns into a number) is given
+// up for good; the general program draws on, and every picture is as without
+// variants.
+class LocalNameEffect : public FXBase {
+ public:
+  LocalNameEffect() {
+    AppendParam(ffglqs::ParamRange::Create("Gain", 1.0f, {0.0f, 2.0f}));
+    FoldWhenZero("Gain");
+    SetupEffect(
+        "// a plain copy, without generic inertia\n"
+        "void main() { float Gain = 0.5; fragColor = texture( inputTexture, i_uv ) * Gain; }\n",
+        0, 0, fxparam::kSubjectAlpha);
+  }
+};
+
+TEST_F(MainProgramVariants, AVariantThatFailsToBuildLeavesTheGeneralProgramDrawing) {
+  MakeHost(64, 36);
+  FXBase& general = Make<LocalNameEffect>(false);
+  FXBase& breaking = Make<LocalNameEffect>(true);
+  for (FXBase* fx : {&general, &breaking}) Set(*fx, "Gain", 0.0f);
+  ::testing::internal::CaptureStdout();
+  harness::Image last;
+  for (int f = 0; f < 4; ++f) {
+    const double t = 1.0 + f * kStep;
+    const harness::Image want = Render(general, t);
+    last = Render(breaking, t);
+    EXPECT_EQ(harness::MaxDifference(last, want), 0.0) << "frame " << f;
+  }
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(breaking.MainProgramIsVariant());
+  // Reported once, as the host's log and the driver's debug output see it;
+  // no GL error beyond the compiler's message.
+  EXPECT_NE(printed.find("Fragment Shader error: "), std::string::npos) << printed;
+  const std::vector<std::string> messages = ctx->TakeErrors();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("syntax error"), std::string::npos) << messages[0];
+  // The local variable, not the parameter, scales the picture: it is drawn.
+  EXPECT_GT(harness::MaxDifference(last, harness::Image(64, 36)), 0.1);
+}
+
+}  // namespace
