@@ -54,6 +54,13 @@ class MainProgramVariants {
     return v.state == State::kReady ? &v.program : nullptr;
   }
 
+  // Calls visit(key, program) for every variant that is built.
+  template <typename Visit>
+  void ForEachReady(Visit visit) const {
+    for (unsigned key = 1; key < kVariantCount; ++key)
+      if (variants_[key].state == State::kReady) visit(key, variants_[key].program);
+  }
+
   // Frees every variant and forgets failures (the next GL setup may differ).
   void Release();
 

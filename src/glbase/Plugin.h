@@ -66,6 +66,8 @@ class Plugin : public CFFGLPlugin {
   // ChooseMainProgram picked since.
   ShaderProgram& MainProgram() { return *frameProgram_; }
   bool MainProgramIsVariant() const { return frameProgram_ != &mainProgram_; }
+  const ShaderProgram& GeneralMainProgram() const { return mainProgram_; }
+  const MainProgramVariants& Variants() const { return variants_; }
   // Picks this frame's main program: the variant with every registered
   // parameter that sends exactly zero folded, and the uniforms registered
   // with FoldUniform whose bit (in registration order) is set in

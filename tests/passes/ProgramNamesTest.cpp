@@ -107,9 +107,16 @@ void CheckNames(const Checked& c) {
 std::vector<Checked> ProgramsOf(FXBase& fx, const passes::FramePipeline& pipe) {
   std::vector<Checked> out;
   const std::string passVertex = glsl::passes_pass_vertex;
-  out.push_back({"main", &fx.MainProgram(),
+  out.push_back({"main", &fx.GeneralMainProgram(),
                  fx.VertexCode() + fx.AssembleFragmentCode(fx.FragmentCode()),
                  passes::samplers::kMain});
+  // Its variants: the same text with their folds, built later than the
+  // general program and given the same units.
+  fx.Variants().ForEachReady([&](unsigned key, const ShaderProgram& program) {
+    out.push_back({"main variant " + std::to_string(key), &program,
+                   fx.VertexCode() + fx.AssembleFragmentCode(fx.FragmentCode(), fx.Variants().FoldLines(key)),
+                   passes::samplers::kMain});
+  });
   for (const passes::PassProgramRow& row : passes::PassProgramRows()) {
     const ShaderProgram& program = pipe.Programs().*row.program;
     if (!program.IsReady()) continue;
@@ -130,6 +137,12 @@ std::vector<Checked> ProgramsOf(FXBase& fx, const passes::FramePipeline& pipe) {
     out.push_back({"debris draw, shape " + std::to_string(shape), &debris.DrawProgram(shape),
                    v + texts.draw, debris::samplers::kDraw});
   return out;
+}
+
+bool HasVariant(const std::vector<Checked>& programs) {
+  for (const Checked& c : programs)
+    if (c.label.rfind("main variant ", 0) == 0) return true;
+  return false;
 }
 
 // Material option values: "Fragment" to "Digital".
@@ -192,6 +205,7 @@ TEST_F(ProgramNames, EveryNameTheFramesSetResolvesWithEveryFeatureOn) {
   EXPECT_GT(fx.Pipe().LastFrame().stateDraws, 0);
   EXPECT_NE(fx.texturesAtMain[passes::unit::kEcho0], 0);  // the past frames were read
   for (const Checked& c : ProgramsOf(fx, fx.Pipe())) CheckNames(c);
+  EXPECT_TRUE(HasVariant(ProgramsOf(fx, fx.Pipe())));
 }
 
 // The sand effect's own main and pre programs, with its studio 3D.
@@ -203,6 +217,7 @@ TEST_F(ProgramNames, EveryNameTheSandFramesSetResolves) {
   RunEveryPass(sand, pipe);
   EXPECT_TRUE(pipe.LastFrame().pre);
   for (const Checked& c : ProgramsOf(sand, pipe)) CheckNames(c);
+  EXPECT_TRUE(HasVariant(ProgramsOf(sand, pipe)));
   sand.GLTeardown();
 }
 
