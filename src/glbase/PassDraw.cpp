@@ -35,6 +35,11 @@ ScopedPassTarget::ScopedPassTarget(const RenderTarget& target, Clear clear,
   }
 }
 
+ScopedPassTarget::ScopedPassTarget(const RenderTarget& target, const Viewport& area)
+    : binding_(target.FramebufferName()), restore_(nullptr) {
+  area.Apply();
+}
+
 ScopedPassTarget::~ScopedPassTarget() {
   if (restore_) restore_->Apply();
 }

@@ -54,6 +54,8 @@ class ScopedPassTarget {
   enum Clear : bool { kKeep = false, kClear = true };
   explicit ScopedPassTarget(const RenderTarget& target, Clear clear = kKeep,
                             const Viewport* restore = nullptr);
+  // Only `area` of the target is drawn: the rest keeps what it held.
+  ScopedPassTarget(const RenderTarget& target, const Viewport& area);
   ~ScopedPassTarget();
   ScopedPassTarget(const ScopedPassTarget&) = delete;
   ScopedPassTarget& operator=(const ScopedPassTarget&) = delete;
@@ -82,17 +84,28 @@ bool MakeTargets(RenderTarget* const* targets, int count, const TargetDesc& desc
 // The same for `count` targets side by side in an array.
 bool MakeTargets(RenderTarget* first, int count, const TargetDesc& desc, const Viewport& viewport);
 
-// One offscreen draw of `program` into `target` with the target's size as
-// viewport; bindAndSet(program, inputs) runs with the program in use, binds
-// the inputs that depend on the frame and sets the uniforms.
+inline Viewport WholeOf(const RenderTarget& target) {
+  return {0, 0, GLint(target.Width()), GLint(target.Height())};
+}
+
+// One offscreen draw of `program` over `area` of `target` (its viewport);
+// bindAndSet(program, inputs) runs with the program in use, binds the inputs
+// that depend on the frame and sets the uniforms.
 template <class BindAndSet>
-void DrawPassWith(ShaderProgram& program, const RenderTarget& target, ScreenQuad& quad,
-                  BindAndSet&& bindAndSet) {
-  ScopedPassTarget bind(target);
+void DrawPassOver(ShaderProgram& program, const RenderTarget& target, const Viewport& area,
+                  ScreenQuad& quad, BindAndSet&& bindAndSet) {
+  ScopedPassTarget bind(target, area);
   ScopedProgramUse use(program.ProgramName());
   BoundInputs inputs;
   bindAndSet(program, inputs);
   quad.DrawQuad();
+}
+
+// The same over the whole target.
+template <class BindAndSet>
+void DrawPassWith(ShaderProgram& program, const RenderTarget& target, ScreenQuad& quad,
+                  BindAndSet&& bindAndSet) {
+  DrawPassOver(program, target, WholeOf(target), quad, bindAndSet);
 }
 
 // The same draw for a fixed list of inputs; setUniforms(program) runs with

@@ -85,6 +85,17 @@ Size StabilisedSize(std::uint32_t hardwareWidth, std::uint32_t hardwareHeight, f
   return s;
 }
 
+namespace {
+int ReadSide(int side, float filled) {
+  if (!(filled > 0.0f && filled < 1.0f)) return side;
+  return int(std::min<double>(side, std::ceil(double(side) * double(filled)) + 1.0));
+}
+}  // namespace
+
+Size StabilisedRegion(Size pair, float maxU, float maxV) {
+  return {ReadSide(pair.width, maxU), ReadSide(pair.height, maxV)};
+}
+
 Size PreSize(Size render, long rawRenderHeight, const PreSettings& settings) {
   if (settings.fixed.width > 0) return settings.fixed;
   float f = settings.scale;

@@ -44,6 +44,14 @@ bool InertiaPrecompute(bool genericInertia, Size render);
 Size StabilisedSize(std::uint32_t hardwareWidth, std::uint32_t hardwareHeight, float maxU,
                     float maxV, float scale, Size render);
 
+// The part of the stabilised pair that later passes read. The mask, motion
+// and history passes and every effect (through srcPM) read the stabilised
+// picture at positions clamped to the picture, up to maxU x maxV itself,
+// where bilinear filtering also weighs the next texel out. So the picture
+// plus one texel row and column (rounded up when the picture does not end
+// on a texel edge), never more than the pair.
+Size StabilisedRegion(Size pair, float maxU, float maxV);
+
 struct PreSettings {
   float scale = 0.5f;
   double maxPixels = 1036800.0;

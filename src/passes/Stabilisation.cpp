@@ -60,12 +60,24 @@ bool Stabilisation::Run(FrameContext& f, const StabilisationControls& c) {
   const bool reveal =
       revealProgram && f.settings.frameworkMotion && EnsureRevealTargets(f.viewport);
 
-  DrawPass(f.programs.stabilise, stabilised_.Next(), f.quad,
-           {{unit::kInput, f.hostInput}, {unit::kMask, stabilised_.Current().TextureName()}},
-           [&](ShaderProgram& p) {
-             p.SetFloat(uniform::kAmin, c.amin);
-             p.SetFloat(uniform::kWarm, stabilised_.warmup.Uniform());
-           });
+  // Later passes read only the picture and the texel row and column that
+  // filtering at its edge weighs in (see StabilisedRegion), and each
+  // stabilised texel depends on its own past alone, so the rest of a padded
+  // pair is left undrawn: every frame is as if it were drawn whole while the
+  // picture keeps its place in the texture (texels a growing picture takes
+  // in start from what they last held). The reveal pass instead reads
+  // neighbours of every texel of this and last frame's picture and its trail
+  // spreads in from the padding, so while it is wanted the whole pair is
+  // drawn, also on frames before it can draw, whose picture it then reads.
+  const Size drawn = c.revealWanted ? size_ : StabilisedRegion(size_, f.maxU, f.maxV);
+  DrawPassOver(f.programs.stabilise, stabilised_.Next(), {0, 0, drawn.width, drawn.height},
+               f.quad, [&](ShaderProgram& p, BoundInputs& inputs) {
+                 inputs.Bind({unit::kInput, f.hostInput});
+                 inputs.Bind({unit::kMask, stabilised_.Current().TextureName()});
+                 p.SetVec2(uniform::kTexel, 1.0f / float(size_.width), 1.0f / float(size_.height));
+                 p.SetFloat(uniform::kAmin, c.amin);
+                 p.SetFloat(uniform::kWarm, stabilised_.warmup.Uniform());
+               });
   stabilised_.Advance();
   f.input = stabilised_.Current().TextureName();
 

@@ -1,16 +1,19 @@
 #version 410 core
 // Keeps a keyed edge from shimmering: only alpha is smoothed over time; the
 // colour is this frame's, re-premultiplied with the smoothed alpha.
-in vec2 uv;
 out vec4 fragColor;
 
 uniform sampler2D inputTexture;
 uniform sampler2D prevTex;
+// Of this target: positions span its whole whatever part of it is drawn,
+// and fragment centres land on texel centres.
+uniform vec2 texel;
 uniform float amin;
 uniform float warm;
 
 void main()
 {
+	vec2 uv = gl_FragCoord.xy * texel;
 	vec4 c = texture( inputTexture, uv );
 	vec4 p = texture( prevTex, uv );
 	float k = clamp( amin + smoothstep( 0.1, 0.45, abs( c.a - p.a ) ), 0.0, 1.0 );

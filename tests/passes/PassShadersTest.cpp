@@ -160,6 +160,7 @@ TEST_F(PassShaders, StabiliserSettlesAFlickeringEdge) {
   Texture pair[2] = {Make(4, 4, GL_RGBA8, Texel{}), Make(4, 4, GL_RGBA8, Texel{})};
   Sampler(p, "inputTexture", 0);
   Sampler(p, "prevTex", 1);
+  Uniform(p, "texel", 0.25f, 0.25f);
   Uniform(p, "amin", 0.28f);
   int index = 0;
   int warmup = 2;
@@ -207,6 +208,7 @@ TEST_F(PassShaders, StabiliserCases) {
     Texture prev = Make(4, 4, GL_RGBA32F, c.prev);
     Sampler(p, "inputTexture", 0);
     Sampler(p, "prevTex", 1);
+    Uniform(p, "texel", 0.25f, 0.25f);
     Uniform(p, "amin", c.amin);
     Uniform(p, "warm", c.warm);
     Draw(out, {{0, &in}, {1, &prev}});

@@ -80,6 +80,26 @@ TEST(SizeRules, StabilisedSizeIsTheInputTextureLimitedByAScaledRender) {
         << c.hw << "x" << c.hh << " (" << c.u << ", " << c.v << ") @" << c.s;
 }
 
+TEST(SizeRules, StabilisedRegionIsThePicturePlusTheTexelFilteringTouches) {
+  struct Case { Size pair; float u, v; Size expected; };
+  const Case cases[] = {
+      // 1280 x 720 in 2048 x 1024, at full scale and at 50% (pair 1024 x 512).
+      {{2048, 1024}, 0.625f, 0.703125f, {1281, 721}},
+      {{1024, 512}, 0.625f, 0.703125f, {641, 361}},
+      // Unpadded, or a picture that ends one texel short of the pair.
+      {{1280, 720}, 1.0f, 1.0f, {1280, 720}},
+      {{64, 64}, 63.0f / 64.0f, 63.0f / 64.0f, {64, 64}},
+      // A picture edge inside a texel: that texel and the next one.
+      {{1537, 768}, 1366.0f / 2048.0f, 0.75f, {1027, 577}},
+      // Records that claim no or more picture than texture read everything.
+      {{2048, 2048}, 1.5f, NAN, {2048, 2048}},
+      {{2048, 2048}, 0.0f, -1.0f, {2048, 2048}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(passes::StabilisedRegion(c.pair, c.u, c.v), c.expected)
+        << c.pair.width << "x" << c.pair.height << " (" << c.u << ", " << c.v << ")";
+}
+
 TEST(SizeRules, PreSizeKeepsAtLeast720LinesWithinTheBudget) {
   struct Case { int w, h; float s; Size expected; };
   const Case cases[] = {
