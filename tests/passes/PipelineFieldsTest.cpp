@@ -169,6 +169,39 @@ TEST_F(PipelineFields, StabilisedPairHasTheInputLayoutOrTheScaledRenderSize) {
   EXPECT_EQ(fx.Pipe().Stabilising().Stabilised().warmup.frames, 1);  // re-made, warming up
 }
 
+TEST_F(PipelineFields, APaddedPairIsDrawnWhereItIsReadAndWholeForTheReveal) {
+  // The picture fills 40 x 24 of a 64 x 32 texture; picture and padding are
+  // one opaque colour, and a fresh pair is transparent black, so a drawn
+  // texel shows as that colour and an undrawn one as nothing.
+  MakeHost(40, 24, 64, 32, 0, 0, {51, 102, 153, 255});
+  struct Case { const char* what; float motionMode, renderScale; Size pair, drawn; };
+  const Case cases[] = {
+      {"full scale: the picture and a texel more", 0, 1, {64, 32}, {41, 25}},
+      // 50%: the pair is 32 x 22, its picture part 20 x 16.5 texels.
+      {"half scale", 0, 3, {32, 22}, {21, 18}},
+      {"reveal: everything", 1, 1, {64, 32}, {64, 32}},
+      {"reveal at half scale", 1, 3, {32, 22}, {32, 22}},
+  };
+  for (const auto& c : cases) {
+    auto& fx = AddEffect();
+    fx.Set(fxparam::kMotionMode, c.motionMode);
+    fx.Set(fxparam::kRenderScale, c.renderScale);
+    ASSERT_EQ(Run(fx, 3), kFFSuccess) << c.what;
+    ASSERT_EQ(fx.Pipe().Stabilising().StoredSize(), c.pair) << c.what;
+    const harness::FloatImage stab = ReadFloat(fx.Pipe().Stabilising().Stabilised().Current());
+    auto drawn = [&](int x, int y) { return stab.AtGl(x, y)[3] > 0.5f; };
+    EXPECT_TRUE(drawn(c.drawn.width - 1, c.drawn.height - 1)) << c.what;
+    EXPECT_NEAR(stab.AtGl(c.drawn.width - 1, 0)[2], 0.6f, 0.01f) << c.what;
+    if (c.drawn.width < c.pair.width) {
+      EXPECT_FALSE(drawn(c.drawn.width, 0)) << c.what;
+    }
+    if (c.drawn.height < c.pair.height) {
+      EXPECT_FALSE(drawn(0, c.drawn.height)) << c.what;
+    }
+    TearDownEffect(fx);
+  }
+}
+
 TEST_F(PipelineFields, AFlickeringEdgeSettles) {
   auto& fx = AddEffect();
   float alpha[2] = {0, 0};

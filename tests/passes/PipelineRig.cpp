@@ -102,8 +102,9 @@ TestEffect& PipelineRig::AddEffect(const EffectSetup& setup, unsigned w, unsigne
 
 void PipelineRig::TearDownEffect(TestEffect& fx) { fx.GLTeardown(); }
 
-void PipelineRig::MakeHost(int width, int height, int hw, int hh, int ow, int oh) {
-  input_ = harness::InputTexture::Create(width, height, hw, hh);
+void PipelineRig::MakeHost(int width, int height, int hw, int hh, int ow, int oh,
+                           std::array<std::uint8_t, 4> padding) {
+  input_ = harness::InputTexture::Create(width, height, hw, hh, padding);
   output_ = harness::HostFramebuffer::Create(ow > 0 ? ow : width, oh > 0 ? oh : height);
   ASSERT_TRUE(input_ && output_);
   input_->Upload(Flat(width, height, 0.2, 0.4, 0.6, 1.0));

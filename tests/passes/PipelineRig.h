@@ -80,9 +80,11 @@ class PipelineRig : public ::testing::Test {
   void TearDownEffect(TestEffect& fx);
 
   // The host's input (picture size, hardware size; 0 for powers of two) and
-  // its framebuffer (the viewport covers it unless a frame says otherwise).
+  // its framebuffer (the viewport covers it unless a frame says otherwise);
+  // the input texture outside the picture holds `padding`.
   void MakeHost(int width, int height, int hardwareWidth = 0, int hardwareHeight = 0,
-                int outWidth = 0, int outHeight = 0);
+                int outWidth = 0, int outHeight = 0,
+                std::array<std::uint8_t, 4> padding = {0, 0, 0, 0});
   void Upload(const harness::Image& premultiplied) { ASSERT_TRUE(input_->Upload(premultiplied)); }
 
   // One host frame: time and beat sent, host framebuffer bound and cleared,
