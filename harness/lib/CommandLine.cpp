@@ -131,6 +131,14 @@ void AddSizeOption(CLI::App& app, Size* size) {
       }));
 }
 
+void AddHostOptions(CLI::App& app, HostOptions* o) {
+  AddPluginOption(app, o);
+  AddInputOptions(app, o);
+  AddSetOption(app, &o->settings);
+  AddPresetOption(app, o);
+  AddSizeOption(app, &o->size);
+}
+
 bool FinishHostOptions(const CLI::App& app, HostOptions* o, std::string* whyNot) {
   if (!o->preset.empty()) {
     Preset preset;

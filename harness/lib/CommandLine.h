@@ -67,6 +67,8 @@ void AddInputOptions(CLI::App& app, HostOptions* options);  // --input and --key
 void AddSetOption(CLI::App& app, std::vector<ParamSetting>* settings);
 void AddPresetOption(CLI::App& app, HostOptions* options);
 void AddSizeOption(CLI::App& app, Size* size);
+// All of the above, as the tools that show a picture take them.
+void AddHostOptions(CLI::App& app, HostOptions* options);
 
 // After parsing: reads the preset named by --preset (if any) into the
 // options the command takes and the command line left out, and checks that

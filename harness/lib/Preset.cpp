@@ -5,15 +5,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "TextLines.h"
+
 namespace harness {
 
 namespace {
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
 
 enum class Section { kNone, kInput, kParameters };
 

@@ -11,11 +11,7 @@ int ParsePreviewOptions(const std::vector<std::string>& args, PreviewOptions* o,
       "paused, F toggles full screen, Esc quits.",
       "qspreview");
   CLI::App& app = *command;
-  harness::AddPluginOption(app, &o->host);
-  harness::AddInputOptions(app, &o->host);
-  harness::AddSetOption(app, &o->host.settings);
-  harness::AddPresetOption(app, &o->host);
-  harness::AddSizeOption(app, &o->host.size);
+  harness::AddHostOptions(app, &o->host);
   app.add_option_function<std::string>(
          "--window", [o](const std::string& t) { harness::ParseSize(t, &o->window, nullptr); },
          "window size (default 1280x720); without --size the effect follows the window")

@@ -4,17 +4,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "TextLines.h"
+
 namespace qspreview {
 
-namespace {
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
-
-}  // namespace
+using harness::Trim;
 
 bool ParseScript(const std::string& text, const std::string& origin, std::vector<ScriptAction>* actions,
                  std::string* whyNot) {

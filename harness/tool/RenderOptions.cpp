@@ -67,11 +67,7 @@ int ParseRenderOptions(const Args& args, RenderOptions* o, std::string* text) {
       "time advancing at a fixed rate.",
       "qsharness render");
   CLI::App& app = *command;
-  harness::AddPluginOption(app, &o->host);
-  harness::AddInputOptions(app, &o->host);
-  harness::AddSetOption(app, &o->host.settings);
-  harness::AddPresetOption(app, &o->host);
-  harness::AddSizeOption(app, &o->host.size);
+  harness::AddHostOptions(app, &o->host);
   app.add_option("--fps", o->fps, "frame rate of host time (default 30)")
       ->type_name("N")
       ->check(Accepting("expected a frame rate above 0, up to 1000", [](const std::string& t) {

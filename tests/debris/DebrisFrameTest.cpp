@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "support/InProcess.h"
 #include "support/PluginState.h"
 #include "Fixtures.h"
 #include "GlContext.h"
@@ -19,16 +20,8 @@
 
 namespace {
 
-// The plug-in clock follows the host time, so frames are reproducible. The
-// switch is read once per process, on the first frame.
-bool SetDemoClock() {
-#ifdef _WIN32
-  return _putenv_s("FX_DEMO_CLOCK", "1") == 0;
-#else
-  return setenv("FX_DEMO_CLOCK", "1", 1) == 0;
-#endif
-}
-const bool kDemoClockSet = SetDemoClock();
+// The plug-in clock follows the host time, so frames are reproducible.
+const bool kDemoClockSet = testkit::SetDemoClock();
 
 constexpr int kW = 64;
 constexpr int kH = 36;
@@ -69,15 +62,7 @@ class DebrisFrame : public ::testing::Test {
     return fx;
   }
 
-  static void Set(DORO_Sand& fx, const char* name, float value) {
-    const auto& params = fx.Params();
-    for (FFUInt32 i = 0; i < params.size(); ++i)
-      if (params[i]->Name() == name) {
-        fx.SetParamFloat(i, value);
-        return;
-      }
-    ADD_FAILURE() << "no parameter " << name;
-  }
+  static void Set(DORO_Sand& fx, const char* name, float value) { testkit::SetParam(fx, name, value); }
 
   static passes::FramePipeline& Pipeline(DORO_Sand& fx) {
     return *static_cast<passes::FramePipeline*>(fx.Pipeline());

@@ -17,20 +17,13 @@
 #include "effects/sand/DORO_Sand.h"
 #include "framework/FXBase.h"
 #include "framework/FrameworkParams.h"
+#include "support/InProcess.h"
 #include "support/PluginState.h"
 
 namespace {
 
-// The plug-in clock follows the host time, so both instances see the same
-// times. The switch is read once per process, on the first frame.
-bool SetDemoClock() {
-#ifdef _WIN32
-  return _putenv_s("FX_DEMO_CLOCK", "1") == 0;
-#else
-  return setenv("FX_DEMO_CLOCK", "1", 1) == 0;
-#endif
-}
-const bool kDemoClockSet = SetDemoClock();
+// The plug-in clock follows the host time, so frames are reproducible.
+const bool kDemoClockSet = testkit::SetDemoClock();
 
 constexpr double kStep = 1.0 / 30.0;
 
@@ -70,15 +63,7 @@ class MainProgramVariants : public ::testing::Test {
     return fx;
   }
 
-  static void Set(FXBase& fx, const char* name, float value) {
-    const auto& params = fx.Params();
-    for (FFUInt32 i = 0; i < params.size(); ++i)
-      if (params[i]->Name() == name) {
-        fx.SetParamFloat(i, value);
-        return;
-      }
-    ADD_FAILURE() << "no parameter " << name;
-  }
+  static void Set(FXBase& fx, const char* name, float value) { testkit::SetParam(fx, name, value); }
 
   // One host frame at time t of the moving performer, checked for GL state.
   harness::Image Render(FXBase& fx, double t) {

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/InProcess.h"
 #include "GlslTexts.h"
 #include "PipelineRig.h"
 #include "debris/DebrisBindings.h"
@@ -178,15 +179,7 @@ class ProgramNames : public PipelineRig {
     }
   }
 
-  static void Set(FXBase& fx, std::string_view name, float value) {
-    const auto& params = fx.Params();
-    for (FFUInt32 i = 0; i < params.size(); ++i)
-      if (params[i]->Name() == name) {
-        fx.SetParamFloat(i, value);
-        return;
-      }
-    ADD_FAILURE() << "no parameter " << name;
-  }
+  static void Set(FXBase& fx, std::string_view name, float value) { testkit::SetParam(fx, name, value); }
 };
 
 // A probe effect that reads every framework input, with pre, state, past

@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "support/InProcess.h"
 #include "support/PluginState.h"
 #include "Fixtures.h"
 #include "GlContext.h"
@@ -24,14 +25,7 @@
 
 namespace sandtest {
 
-inline bool SetDemoClock() {
-#ifdef _WIN32
-  return _putenv_s("FX_DEMO_CLOCK", "1") == 0;
-#else
-  return setenv("FX_DEMO_CLOCK", "1", 1) == 0;
-#endif
-}
-inline const bool kDemoClockSet = SetDemoClock();
+inline const bool kDemoClockSet = testkit::SetDemoClock();
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 36;
