@@ -53,6 +53,10 @@ GlStateSnapshot GlStateSnapshot::Capture() {
   s.blendFunc = {GetInt(GL_BLEND_SRC_RGB), GetInt(GL_BLEND_DST_RGB), GetInt(GL_BLEND_SRC_ALPHA),
                  GetInt(GL_BLEND_DST_ALPHA)};
   s.blendEquation = {GetInt(GL_BLEND_EQUATION_RGB), GetInt(GL_BLEND_EQUATION_ALPHA)};
+  s.stencilFunc = {GetInt(GL_STENCIL_FUNC), GetInt(GL_STENCIL_REF), GetInt(GL_STENCIL_VALUE_MASK)};
+  s.stencilOp = {GetInt(GL_STENCIL_FAIL), GetInt(GL_STENCIL_PASS_DEPTH_FAIL),
+                 GetInt(GL_STENCIL_PASS_DEPTH_PASS)};
+  s.renderbuffer = GetInt(GL_RENDERBUFFER_BINDING);
   GLboolean mask[4] = {};
   glGetBooleanv(GL_COLOR_WRITEMASK, mask);
   for (int i = 0; i < 4; ++i) s.colorMask[i] = mask[i] == GL_TRUE;
@@ -102,6 +106,9 @@ std::string DescribeStateChanges(const GlStateSnapshot& before, const GlStateSna
   QS_SAME(cullFace, "face culling");
   QS_SAME(blendFunc, "blend function");
   QS_SAME(blendEquation, "blend equation");
+  QS_SAME(stencilFunc, "stencil function");
+  QS_SAME(stencilOp, "stencil operations");
+  QS_SAME(renderbuffer, "renderbuffer binding");
   QS_SAME(colorMask, "colour mask");
   QS_SAME(depthMask, "depth mask");
   if (!allowed.clearColorMayChange) QS_SAME(clearColor, "clear colour");

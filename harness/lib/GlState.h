@@ -23,6 +23,9 @@ struct GlStateSnapshot {
   bool blend = false, depthTest = false, stencilTest = false, scissorTest = false, cullFace = false;
   std::array<int, 4> blendFunc{};      // src rgb, dst rgb, src alpha, dst alpha
   std::array<int, 2> blendEquation{};  // rgb, alpha
+  std::array<int, 3> stencilFunc{};  // function, reference, value mask (front faces)
+  std::array<int, 3> stencilOp{};    // stencil fail, depth fail, depth pass (front faces)
+  int renderbuffer = 0;
   std::array<bool, 4> colorMask{};
   bool depthMask = false;
   std::array<float, 4> clearColor{};

@@ -38,6 +38,8 @@ constexpr const char* kBinTex = "binTex";
 constexpr const char* kTilePixels = "tilePixels";
 constexpr const char* kTileOrigin = "tileOrigin";
 constexpr const char* kViewSize = "viewSize";
+constexpr const char* kPiecesWanted = "piecesWanted";
+constexpr const char* kPiecesTex = "piecesTex";
 }  // namespace uniform
 
 namespace update_unit {
@@ -76,6 +78,7 @@ constexpr GLuint kAtlas = 1;
 constexpr GLuint kS0 = 2;  // S1 to S3 follow on 3 to 5
 constexpr GLuint kReach = 6;
 constexpr GLuint kBins = 7;
+constexpr GLuint kPieces = 8;  // the pieces' own target, for the output copy
 }  // namespace draw_unit
 
 // Each program's samplers and their units, given to the program once when it
@@ -101,9 +104,16 @@ constexpr SamplerUnit kDraw[] = {
     {draw_unit::kS0 + 0, uniform::kStateTex[0]}, {draw_unit::kS0 + 1, uniform::kStateTex[1]},
     {draw_unit::kS0 + 2, uniform::kStateTex[2]}, {draw_unit::kS0 + 3, uniform::kStateTex[3]},
     {draw_unit::kReach, uniform::kReachTex},     {draw_unit::kBins, uniform::kBinTex}};
+// The tiles no piece reaches: the picture, and the sets that choose the tiles.
+constexpr SamplerUnit kPlain[] = {{draw_unit::kSource, uniform::kSourceTex},
+                                  {draw_unit::kBins, uniform::kBinTex}};
+// The tiles with pieces: the pieces' target, and the sets.
+constexpr SamplerUnit kPiecesCopy[] = {{draw_unit::kPieces, uniform::kPiecesTex},
+                                       {draw_unit::kBins, uniform::kBinTex}};
 
 static_assert(OneUnitPerSampler(kUpdate) && OneUnitPerSampler(kAtlas) &&
-                  OneUnitPerSampler(kReach) && OneUnitPerSampler(kBin) && OneUnitPerSampler(kDraw),
+                  OneUnitPerSampler(kReach) && OneUnitPerSampler(kBin) && OneUnitPerSampler(kDraw) &&
+                  OneUnitPerSampler(kPlain) && OneUnitPerSampler(kPiecesCopy),
               "every sampler of a debris program reads a unit of its own");
 }  // namespace samplers
 

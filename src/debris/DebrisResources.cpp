@@ -6,8 +6,9 @@
 #include "glbase/PassDraw.h"
 
 DebrisProgramTexts DebrisProgramTexts::Embedded() {
-  return {glsl::passes_pass_vertex, glsl::debris_update, glsl::debris_draw,
-          glsl::debris_atlas,        glsl::debris_reach,   glsl::debris_bin};
+  return {glsl::passes_pass_vertex, glsl::debris_update,       glsl::debris_draw,
+          glsl::debris_atlas,        glsl::debris_reach,        glsl::debris_bin,
+          glsl::debris_tiles_vertex, glsl::debris_plain,        glsl::debris_pieces_copy};
 }
 
 namespace {
@@ -23,19 +24,23 @@ std::string DrawTextForShape(const char* text, int shape) {
 
 }  // namespace
 
+using T = DebrisProgramTexts;
 const DebrisResources::ProgramRow DebrisResources::kProgramRows[] = {
-    {&DebrisResources::update_, &DebrisProgramTexts::update, debris::samplers::kUpdate},
-    {&DebrisResources::atlas_, &DebrisProgramTexts::atlas, debris::samplers::kAtlas},
-    {&DebrisResources::reach_, &DebrisProgramTexts::reach, debris::samplers::kReach},
-    {&DebrisResources::bin_, &DebrisProgramTexts::bin, debris::samplers::kBin},
+    {&DebrisResources::update_, &T::vertex, &T::update, debris::samplers::kUpdate},
+    {&DebrisResources::atlas_, &T::vertex, &T::atlas, debris::samplers::kAtlas},
+    {&DebrisResources::reach_, &T::vertex, &T::reach, debris::samplers::kReach},
+    {&DebrisResources::bin_, &T::vertex, &T::bin, debris::samplers::kBin},
+    {&DebrisResources::plain_, &T::tileVertex, &T::plain, debris::samplers::kPlain},
+    {&DebrisResources::piecesCopy_, &T::tileVertex, &T::piecesCopy, debris::samplers::kPiecesCopy},
 };
 
 template <class Self, class Visit>
 void DebrisResources::ForEachProgram(Self& self, Visit&& visit) {
   for (const ProgramRow& row : kProgramRows)
-    visit(self.*row.program, self.texts_.*row.fragment, row.samplers, -1);
+    visit(self.*row.program, self.texts_.*row.vertex, self.texts_.*row.fragment, row.samplers, -1);
   for (int shape = 0; shape < kDebrisShapeCount; ++shape)
-    visit(self.draw_[shape], self.texts_.draw, debris::samplers::kDraw, shape);
+    visit(self.draw_[shape], self.texts_.vertex, self.texts_.draw, debris::samplers::kDraw,
+          shape);
 }
 
 bool DebrisResources::EnsurePrograms() {
@@ -49,10 +54,11 @@ bool DebrisResources::EnsurePrograms() {
   // for a build.
   bool ok = true;
   ForEachProgram(
-      *this, [&](ShaderProgram& p, const char* fragment, SamplerTable samplers, int shape) {
+      *this, [&](ShaderProgram& p, const char* vertex, const char* fragment, SamplerTable samplers,
+                 int shape) {
         if (!ok) return;
         const std::string text = shape < 0 ? fragment : DrawTextForShape(fragment, shape);
-        ok = p.Build(texts_.vertex, nullptr, text.c_str());
+        ok = p.Build(vertex, nullptr, text.c_str());
         if (ok) p.AssignSamplerUnits(samplers);
       });
   if (ok) return true;
@@ -103,15 +109,26 @@ void DebrisResources::FreeSet() {
   reachTarget_.FreeTarget();
 }
 
-bool DebrisResources::EnsureBins(int outputWidth, int outputHeight) {
+bool DebrisResources::EnsureOutputTargets(int outputWidth, int outputHeight) {
   const auto tiles = [](int pixels) {
     return GLuint(pixels / debris::kBinTilePixels + (pixels % debris::kBinTilePixels != 0));
   };
   const GLuint w = tiles(outputWidth), h = tiles(outputHeight);
-  if (bins_.IsReady() && bins_.Width() == w && bins_.Height() == h) return true;
+  const GLuint ow = GLuint(outputWidth), oh = GLuint(outputHeight);
+  if (bins_.IsReady() && bins_.Width() == w && bins_.Height() == h && pieces_.IsReady() &&
+      pieces_.Width() == ow && pieces_.Height() == oh)
+    return true;
   bins_.FreeTarget();
-  // Integers below 2^24 in 32-bit floats: each texel is read exactly.
-  return bins_.CreateTarget(w, h, GL_RGBA32F);
+  pieces_.FreeTarget();
+  // Integers below 2^24 in 32-bit floats: each texel is read exactly. The
+  // pieces keep full float so that the copy gives the output exactly what
+  // the piece draw computed, whatever the host's format.
+  if (bins_.CreateTarget(w, h, GL_RGBA32F) &&
+      pieces_.CreateTarget(ow, oh, GL_RGBA32F, RenderTarget::Stencil::kWith))
+    return true;
+  bins_.FreeTarget();
+  pieces_.FreeTarget();
+  return false;
 }
 
 bool DebrisResources::EnsureDebrisResources(int width, int height, int outputWidth,
@@ -119,7 +136,7 @@ bool DebrisResources::EnsureDebrisResources(int width, int height, int outputWid
   if (width <= 0 || height <= 0 || outputWidth <= 0 || outputHeight <= 0) return false;
   if (!EnsurePrograms()) return false;
   if (!AcquirePooledTarget(source_, width, height)) return false;
-  if (!EnsureBins(outputWidth, outputHeight)) return false;
+  if (!EnsureOutputTargets(outputWidth, outputHeight)) return false;
   // The set does not depend on the size: only a missing set is made. It is
   // all or nothing: without it debris is off this frame and the next frame
   // makes the whole set afresh.
@@ -132,6 +149,7 @@ void DebrisResources::Release() {
   FreePrograms();
   FreeSet();
   bins_.FreeTarget();
+  pieces_.FreeTarget();
   ReleasePooledTarget(source_);
   programsFailed_ = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The GL objects of the debris stage: its programs (update, atlas, reach,
-// bin, and a draw program per shape), the piece state
+// bin, the output's plain and piece-copy tiles, and a draw program per
+// shape), the piece state
 // and atlas targets (two copies each) with the per-piece reach target (one
 // set), the per-tile piece sets at the output's size, and the pooled
 // render-size target the main pass draws into while debris runs.
@@ -19,6 +20,9 @@ struct DebrisProgramTexts {
   const char* atlas;
   const char* reach;
   const char* bin;
+  const char* tileVertex;  // the plain and piece-copy programs cover tiles
+  const char* plain;
+  const char* piecesCopy;
   static DebrisProgramTexts Embedded();
 };
 
@@ -46,11 +50,15 @@ class DebrisResources {
   ShaderProgram& AtlasProgram() { return atlas_; }
   ShaderProgram& ReachProgram() { return reach_; }
   ShaderProgram& BinProgram() { return bin_; }
+  ShaderProgram& PlainProgram() { return plain_; }
+  ShaderProgram& PiecesCopyProgram() { return piecesCopy_; }
   const ShaderProgram& UpdateProgram() const { return update_; }
   const ShaderProgram& DrawProgram(int shape) const { return draw_[ShapeIndex(shape)]; }
   const ShaderProgram& AtlasProgram() const { return atlas_; }
   const ShaderProgram& ReachProgram() const { return reach_; }
   const ShaderProgram& BinProgram() const { return bin_; }
+  const ShaderProgram& PlainProgram() const { return plain_; }
+  const ShaderProgram& PiecesCopyProgram() const { return piecesCopy_; }
 
   const RenderTarget& State(int copy, int k) const { return state_[copy][k]; }
   const RenderTarget& Atlas(int copy) const { return atlasTarget_[copy]; }
@@ -58,6 +66,9 @@ class DebrisResources {
   const RenderTarget& Reach() const { return reachTarget_; }
   // One texel per tile of the output: the pieces that can touch the tile.
   const RenderTarget& Bins() const { return bins_; }
+  // The output's size in full float, with a stencil: where the pieces are
+  // drawn before they are copied to the output.
+  const RenderTarget& Pieces() const { return pieces_; }
   // The render-size target the main pass draws into; null when not acquired.
   const RenderTarget* Source() const { return PooledTarget(source_); }
 
@@ -68,15 +79,17 @@ class DebrisResources {
   PoolHandle SourceHandle() const { return source_; }
 
  private:
-  // One program: where it lives, its fragment text and its samplers. The
-  // draw programs, one per shape, come after the rows.
+  // One program: where it lives, its vertex and fragment texts and its
+  // samplers. The draw programs, one per shape, come after the rows.
   struct ProgramRow {
     ShaderProgram DebrisResources::*program;
+    const char* DebrisProgramTexts::*vertex;
     const char* DebrisProgramTexts::*fragment;
     SamplerTable samplers;
   };
   static const ProgramRow kProgramRows[];
-  // visit(program, fragment text, samplers, shape or -1) for every program.
+  // visit(program, vertex text, fragment text, samplers, shape or -1) for
+  // every program.
   template <class Self, class Visit>
   static void ForEachProgram(Self& self, Visit&& visit);
 
@@ -87,7 +100,7 @@ class DebrisResources {
   void FreePrograms();
   bool CreateSet();
   void FreeSet();
-  bool EnsureBins(int outputWidth, int outputHeight);
+  bool EnsureOutputTargets(int outputWidth, int outputHeight);
 
   DebrisProgramTexts texts_;
   ShaderProgram update_;
@@ -95,12 +108,15 @@ class DebrisResources {
   ShaderProgram atlas_;
   ShaderProgram reach_;
   ShaderProgram bin_;
+  ShaderProgram plain_;
+  ShaderProgram piecesCopy_;
   bool programsFailed_ = false;
 
   RenderTarget state_[2][debris::kStateTextureCount];
   RenderTarget atlasTarget_[2];
   RenderTarget reachTarget_;
   RenderTarget bins_;
+  RenderTarget pieces_;
 
   PoolHandle source_ = nullptr;
 };

@@ -97,12 +97,20 @@ void DebrisStage::SetBinUniforms(ShaderProgram& program, const DebrisInputs& in)
   program.SetVec2(uniform::kViewSize, float(in.viewportWidth), float(in.viewportHeight));
 }
 
+void DebrisStage::SetTileUniforms(ShaderProgram& program, const DebrisInputs& in, bool pieces) {
+  program.SetInt(uniform::kTilePixels, kBinTilePixels);
+  program.SetVec2(uniform::kViewSize, float(in.viewportWidth), float(in.viewportHeight));
+  program.SetInt(uniform::kPiecesWanted, pieces ? 1 : 0);
+}
+
 void DebrisStage::SetDrawUniforms(ShaderProgram& program, const DebrisInputs& in) {
   program.SetFloat(uniform::kLastDt, in.dt);
   program.SetFloat(uniform::kAspect, aspect_);
   program.SetFloat(uniform::kPtime, clock_.seconds);
+  // The pieces are drawn into the stage's own target, whose first tile is
+  // at the window's origin.
   program.SetInt(uniform::kTilePixels, kBinTilePixels);
-  program.SetVec2(uniform::kTileOrigin, float(in.viewportX), float(in.viewportY));
+  program.SetVec2(uniform::kTileOrigin, 0.0f, 0.0f);
   ForEachDrawMaterialUniform(
       kDebrisMaterials[row_], [&](const char* name, float v) { program.SetFloat(name, v); },
       [&](const char* name, int v) { program.SetInt(name, v); });
@@ -123,10 +131,13 @@ void DebrisStage::Bin(const DebrisInputs& in, ScreenQuad& quad) {
 
 void DebrisStage::Draw(const DebrisInputs& in, ScreenQuad& quad) {
   ShaderProgram& program = resources_.DrawProgram(kDebrisMaterials[row_].mShape);
+  ShaderProgram& plain = resources_.PlainProgram();
+  ShaderProgram& copy = resources_.PiecesCopyProgram();
   auto state = [&](int k) { return resources_.State(current_, k).TextureName(); };
+  const RenderTarget& bins = resources_.Bins();
+  const RenderTarget& pieces = resources_.Pieces();
+  const GLsizei tileVertices = GLsizei(6 * bins.Width() * bins.Height());
 
-  glViewport(in.viewportX, in.viewportY, in.viewportWidth, in.viewportHeight);
-  ScopedProgramUse use(program.ProgramName());
   BoundInputs inputs({{draw_unit::kSource, resources_.Source()->TextureName()},
                       {draw_unit::kAtlas, resources_.Atlas(current_).TextureName()},
                       {draw_unit::kS0 + 0, state(0)},
@@ -134,7 +145,43 @@ void DebrisStage::Draw(const DebrisInputs& in, ScreenQuad& quad) {
                       {draw_unit::kS0 + 2, state(2)},
                       {draw_unit::kS0 + 3, state(3)},
                       {draw_unit::kReach, resources_.Reach().TextureName()},
-                      {draw_unit::kBins, resources_.Bins().TextureName()}});
-  SetDrawUniforms(program, in);
-  quad.DrawQuad();
+                      {draw_unit::kBins, bins.TextureName()}});
+  {
+    // The piece loop runs only where a tile's set lists a piece: the tiles
+    // are marked in the stencil and the loop is drawn over the whole target
+    // with the stencil test, so every pixel it shades is shaded exactly as
+    // by one draw over the whole output. A software rasteriser then skips
+    // the unmarked pixels, where it would otherwise pay for every branch of
+    // the loop.
+    ScopedPassTarget target(pieces);
+    ScopedStencilTest stencil;
+    glClear(GL_STENCIL_BUFFER_BIT);
+    {
+      ScopedColourWritesOff marksOnly;
+      glStencilFunc(GL_ALWAYS, 1, 0xFFu);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+      ScopedProgramUse use(plain.ProgramName());
+      SetTileUniforms(plain, in, true);
+      quad.DrawVertices(tileVertices);
+    }
+    glStencilFunc(GL_EQUAL, 1, 0xFFu);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    ScopedProgramUse use(program.ProgramName());
+    SetDrawUniforms(program, in);
+    quad.DrawQuad();
+  }
+
+  // The output: the picture where no piece reaches, the pieces' target
+  // elsewhere.
+  glViewport(in.viewportX, in.viewportY, in.viewportWidth, in.viewportHeight);
+  {
+    ScopedProgramUse use(plain.ProgramName());
+    SetTileUniforms(plain, in, false);
+    quad.DrawVertices(tileVertices);
+  }
+  inputs.Bind({draw_unit::kPieces, pieces.TextureName()});
+  ScopedProgramUse use(copy.ProgramName());
+  SetTileUniforms(copy, in, true);
+  copy.SetVec2(uniform::kTileOrigin, float(in.viewportX), float(in.viewportY));
+  quad.DrawVertices(tileVertices);
 }

@@ -74,6 +74,9 @@ class DebrisStage {
   void SetReachUniforms(ShaderProgram& program, const DebrisInputs& in);
   void SetBinUniforms(ShaderProgram& program, const DebrisInputs& in);
   void SetDrawUniforms(ShaderProgram& program, const DebrisInputs& in);
+  // What the tile programs need: which tiles, those with pieces or the
+  // empty ones.
+  void SetTileUniforms(ShaderProgram& program, const DebrisInputs& in, bool pieces);
 
   DebrisResources resources_;
   DebrisClock clock_;

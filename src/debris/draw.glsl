@@ -1,10 +1,10 @@
 #version 410 core
-// The final frame with debris: every output pixel gathers the pieces its
-// tile's set lists (bin.glsl), in ascending order, shapes and lights each
-// after its material, puts pieces flying at the camera over the picture and
-// the rest behind it, adds glow and a floor shadow, and writes one
-// premultiplied composite. Also scales the effect's render-size output up
-// to the viewport.
+// The final frame with debris where a tile's set lists a piece (the others
+// are plain.glsl's): every such pixel gathers the pieces its tile's set
+// lists (bin.glsl), in ascending order, shapes and lights each after its
+// material, puts pieces flying at the camera over the picture and the rest
+// behind it, adds glow and a floor shadow, and writes one premultiplied
+// composite. Also scales the effect's render-size output up to the viewport.
 
 in vec2 uv;
 out vec4 fragColor;
@@ -86,17 +86,13 @@ void main() {
   uvec4 set = uvec4(texelFetch(binTex, bin, 0));
 
   // The room light and the floor are the same for every piece of this
-  // pixel: read them once, where any piece may show.
-  vec3 env = vec3(0.0);
-  vec4 floorSample = vec4(0.0);
-  if (set != uvec4(0u)) {
-    vec2 ex = vec2(0.05 / aspect, 0.0);
-    vec2 ey = vec2(0.0, 0.05);
-    vec4 envS = texture(fxTex, uv + ex) + texture(fxTex, uv - ex) + texture(fxTex, uv + ey) +
-                texture(fxTex, uv - ey);
-    env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
-    floorSample = texture(fxTex, vec2(uv.x, 0.04));
-  }
+  // pixel: read them once. Only tiles with pieces come here.
+  vec2 ex = vec2(0.05 / aspect, 0.0);
+  vec2 ey = vec2(0.0, 0.05);
+  vec4 envS = texture(fxTex, uv + ex) + texture(fxTex, uv - ex) + texture(fxTex, uv + ey) +
+              texture(fxTex, uv - ey);
+  vec3 env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
+  vec4 floorSample = texture(fxTex, vec2(uv.x, 0.04));
   for (int i = takeFirst(set); i >= 0; i = takeFirst(set)) {
     ivec2 tc = ivec2(i, 0);
     vec4 g0 = texelFetch(geoTex, tc, 0);

@@ -6,7 +6,8 @@
 #include "glbase/ScopedBindings.h"
 
 RenderTarget::~RenderTarget() {
-  assert(!framebuffer_ && !texture_ && "a render target is freed before it is destroyed");
+  assert(!framebuffer_ && !texture_ && !stencil_ &&
+         "a render target is freed before it is destroyed");
 }
 
 RenderTarget::RenderTarget(RenderTarget&& other) noexcept
@@ -14,21 +15,24 @@ RenderTarget::RenderTarget(RenderTarget&& other) noexcept
       height_(std::exchange(other.height_, 0u)),
       format_(std::exchange(other.format_, 0u)),
       framebuffer_(std::exchange(other.framebuffer_, 0u)),
-      texture_(std::exchange(other.texture_, 0u)) {}
+      texture_(std::exchange(other.texture_, 0u)),
+      stencil_(std::exchange(other.stencil_, 0u)) {}
 
 RenderTarget& RenderTarget::operator=(RenderTarget&& other) noexcept {
-  assert(!framebuffer_ && !texture_ && "moved into a target that still holds names");
+  assert(!framebuffer_ && !texture_ && !stencil_ && "moved into a target that still holds names");
   if (this != &other) {
     width_ = std::exchange(other.width_, 0u);
     height_ = std::exchange(other.height_, 0u);
     format_ = std::exchange(other.format_, 0u);
     framebuffer_ = std::exchange(other.framebuffer_, 0u);
     texture_ = std::exchange(other.texture_, 0u);
+    stencil_ = std::exchange(other.stencil_, 0u);
   }
   return *this;
 }
 
-bool RenderTarget::CreateTarget(GLuint width, GLuint height, GLenum internalFormat) {
+bool RenderTarget::CreateTarget(GLuint width, GLuint height, GLenum internalFormat,
+                                Stencil stencil) {
   if (framebuffer_) return false;
   // A size the GL cannot hold is refused before any object is made, so the
   // host's context never sees the error.
@@ -37,6 +41,13 @@ bool RenderTarget::CreateTarget(GLuint width, GLuint height, GLenum internalForm
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   if (maxSize <= 0 || width > static_cast<GLuint>(maxSize) || height > static_cast<GLuint>(maxSize)) {
     return false;
+  }
+  if (stencil == Stencil::kWith) {
+    GLint maxRenderbuffer = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+    if (maxRenderbuffer <= 0 || width > static_cast<GLuint>(maxRenderbuffer) ||
+        height > static_cast<GLuint>(maxRenderbuffer))
+      return false;
   }
 
   width_ = width;
@@ -58,10 +69,25 @@ bool RenderTarget::CreateTarget(GLuint width, GLuint height, GLenum internalForm
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
+  if (stencil == Stencil::kWith) {
+    glGenRenderbuffers(1, &stencil_);
+    if (!stencil_) {
+      FreeTarget();
+      return false;
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, stencil_);
+    // Stencil alone is not a format every driver renders with; this one is.
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
+                          static_cast<GLsizei>(height));
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  }
   GLenum status = 0;
   {
     ScopedTargetBinding bind(framebuffer_, true);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    if (stencil_)
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                stencil_);
     status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   }
   if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -76,8 +102,10 @@ void RenderTarget::FreeTarget() {
   height_ = 0;
   if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
   if (texture_) glDeleteTextures(1, &texture_);
+  if (stencil_) glDeleteRenderbuffers(1, &stencil_);
   framebuffer_ = 0;
   texture_ = 0;
+  stencil_ = 0;
 }
 
 FFGLTextureStruct RenderTarget::AsTextureRecord() const {

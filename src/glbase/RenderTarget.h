@@ -1,5 +1,6 @@
 #pragma once
-// A framebuffer with one colour texture, owned: it can be moved (the source
+// A framebuffer with one colour texture, and a stencil buffer when asked,
+// owned: it can be moved (the source
 // is left empty) but not copied, so two owners can never delete the same GL
 // names. Its GL names are freed by FreeTarget on the GL thread; destruction
 // makes no GL call, and debug builds stop on a target destroyed while it
@@ -22,7 +23,9 @@ class RenderTarget {
   // False when a framebuffer is already held (release first to resize), when
   // the size is 0 or beyond what the GL can hold (refused before any object
   // is made), or when the target cannot be completed (then released).
-  bool CreateTarget(GLuint width, GLuint height, GLenum internalFormat);
+  enum class Stencil : bool { kNone = false, kWith = true };
+  bool CreateTarget(GLuint width, GLuint height, GLenum internalFormat,
+                    Stencil stencil = Stencil::kNone);
   void FreeTarget();
 
   GLuint FramebufferName() const { return framebuffer_; }
@@ -41,4 +44,5 @@ class RenderTarget {
   GLenum format_ = 0;
   GLuint framebuffer_ = 0;
   GLuint texture_ = 0;
+  GLuint stencil_ = 0;  // a depth and stencil renderbuffer, or 0
 };

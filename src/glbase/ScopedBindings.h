@@ -25,6 +25,32 @@ class ScopedTextureUnit {
   ScopedTextureUnit& operator=(const ScopedTextureUnit&) = delete;
 };
 
+// The stencil test on, writing every stencil bit, for a scope. The host's
+// stencil function, operations and write masks are read at the start and
+// put back at the end; the test is off again.
+class ScopedStencilTest {
+ public:
+  ScopedStencilTest();
+  ~ScopedStencilTest();
+  ScopedStencilTest(const ScopedStencilTest&) = delete;
+  ScopedStencilTest& operator=(const ScopedStencilTest&) = delete;
+
+ private:
+  struct Face {
+    GLint func, ref, valueMask, fail, depthFail, depthPass, writeMask;
+  };
+  Face front_{}, back_{};
+};
+
+// Draws that write no colour, only stencil, for a scope.
+class ScopedColourWritesOff {
+ public:
+  ScopedColourWritesOff() { glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE); }
+  ~ScopedColourWritesOff() { glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); }
+  ScopedColourWritesOff(const ScopedColourWritesOff&) = delete;
+  ScopedColourWritesOff& operator=(const ScopedColourWritesOff&) = delete;
+};
+
 class ScopedProgramUse {
  public:
   explicit ScopedProgramUse(GLuint program) { glUseProgram(program); }

@@ -18,8 +18,9 @@ constexpr GLsizei kStride = 5 * sizeof(float);
 
 bool ScreenQuad::InitQuad(bool flipped) {
   glGenVertexArrays(1, &vao_);
+  glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &vbo_);
-  if (!vao_ || !vbo_) {
+  if (!vao_ || !vbo_ || !emptyVao_) {
     FreeQuad();
     return false;
   }
@@ -43,9 +44,18 @@ void ScreenQuad::DrawQuad() {
   glBindVertexArray(0);
 }
 
+void ScreenQuad::DrawVertices(GLsizei count) {
+  if (!emptyVao_ || count <= 0) return;
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, count);
+  glBindVertexArray(0);
+}
+
 void ScreenQuad::FreeQuad() {
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
   vbo_ = 0;
   vao_ = 0;
+  emptyVao_ = 0;
 }

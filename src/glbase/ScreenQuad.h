@@ -1,5 +1,7 @@
 #pragma once
 // Two triangles over clip space with texture coordinates; every pass draws it.
+// Also draws vertices without vertex data, for vertex shaders that make their
+// positions from gl_VertexID.
 
 #include <GL/glew.h>
 
@@ -11,6 +13,8 @@ class ScreenQuad {
 
   bool InitQuad(bool flipped = false);
   void DrawQuad();
+  // `count` vertices as triangles, with no vertex data.
+  void DrawVertices(GLsizei count);
   void FreeQuad();
 
   GLuint VertexArrayName() const { return vao_; }
@@ -19,4 +23,5 @@ class ScreenQuad {
  private:
   GLuint vao_ = 0;
   GLuint vbo_ = 0;
+  GLuint emptyVao_ = 0;  // no arrays enabled: nothing is fetched
 };

@@ -34,17 +34,19 @@ DebrisInputs StageRig::Inputs() const {
   in.physicsTexture = phys_.TextureName();
   in.motionTexture = 0;
   in.dt = dt;
-  in.viewportX = 0;
-  in.viewportY = 0;
-  in.viewportWidth = HostW();
-  in.viewportHeight = HostH();
+  in.viewportX = viewX;
+  in.viewportY = viewY;
+  in.viewportWidth = viewW > 0 ? viewW : HostW();
+  in.viewportHeight = viewW > 0 ? viewH : HostH();
   return in;
 }
 
 void StageRig::FillSource() { Fill(*stage_->SourceTarget(), source_); }
 
 bool StageRig::Frame() {
-  if (!stage_->BeginFrame(params, autoMaterial, renderW, renderH, HostW(), HostH()))
+  const DebrisInputs in = Inputs();
+  if (!stage_->BeginFrame(params, autoMaterial, renderW, renderH, in.viewportWidth,
+                          in.viewportHeight))
     return false;
   FillSource();
   // A pixel the stage leaves unwritten keeps an invalid colour and fails
@@ -52,7 +54,7 @@ bool StageRig::Frame() {
   const auto& c = harness::kUnwrittenSentinel;
   testkit::Clear(host_, {c[0], c[1], c[2], c[3]});
   glBindFramebuffer(GL_FRAMEBUFFER, host_.FramebufferName());
-  stage_->Run(Inputs(), Quad());
+  stage_->Run(in, Quad());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return true;
 }

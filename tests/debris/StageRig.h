@@ -31,9 +31,11 @@ class StageRig {
   int autoMaterial = 8;
   float dt = 1.0f / 60.0f;
   int renderW = 64, renderH = 36;
+  // The viewport within the host target; a width of 0 is the whole target.
+  int viewX = 0, viewY = 0, viewW = 0, viewH = 0;
 
   // One frame: BeginFrame, fill the source target, Run into the host
-  // target over its whole size. False when BeginFrame said no.
+  // target over the viewport. False when BeginFrame said no.
   bool Frame();
 
   std::vector<Texel> Output() const { return testkit::Read(host_); }

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "GlslTexts.h"
+#include "HostFrame.h"
 #include "debris/StageRig.h"
 
 namespace debris_test {
@@ -240,6 +243,15 @@ TEST_F(DebrisStageTest, RunLeavesTheGlStateAsItFoundIt) {
   }
   glActiveTexture(GL_TEXTURE0);
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+  GLboolean colour[4] = {};
+  glGetBooleanv(GL_COLOR_WRITEMASK, colour);
+  EXPECT_TRUE(colour[0] && colour[1] && colour[2] && colour[3]);
+  GLint func = 0, pass = 0;
+  glGetIntegerv(GL_STENCIL_FUNC, &func);
+  glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &pass);
+  EXPECT_EQ(func, GL_ALWAYS);
+  EXPECT_EQ(pass, GL_KEEP);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
   EXPECT_FLOAT_EQ(rig->Stage().Clock().seconds, kDt);
@@ -260,6 +272,53 @@ TEST_F(DebrisStageTest, WhereNoPieceReachesTheOutputIsThePicture) {
       ASSERT_NEAR(got.y, want.y, 1.0f / 255 + 1e-4f) << x << "," << y;
       ASSERT_NEAR(got.w, want.w, 1e-4f) << x << "," << y;
     }
+}
+
+// The pieces are drawn in the stage's own target and copied to the host's
+// viewport, the empty tiles straight from the picture: a viewport away from
+// the window's origin shows the same frame, and nothing outside it changes.
+TEST_F(DebrisStageTest, AViewportAwayFromTheWindowOriginShowsTheSameFrame) {
+  // A host target with room around the viewport.
+  std::string why;
+  rig.reset();
+  rig = StageRig::Create(&why, 64 + 9, 36 + 7);
+  ASSERT_TRUE(rig) << why;
+  rig->SetSource(DiscPicture);
+  ASSERT_TRUE(rig->Frame());
+  State s{};
+  s[0] = StillPiece(0.3f, 0.5f, 0.0f, 0.08f);
+  s[1] = StillPiece(0.7f, 0.5f, -0.5f, 0.08f);
+  s[2] = StillPiece(0.52f, 0.06f, 0.0f, 0.05f);  // and its floor shadow
+  // The same pieces, one step on, over a 64 x 36 viewport at (x, y).
+  auto frameAt = [&](int x, int y) {
+    rig->viewX = x;
+    rig->viewY = y;
+    rig->viewW = 64;
+    rig->viewH = 36;
+    rig->WriteState(s);
+    EXPECT_TRUE(rig->Frame());
+    return rig->Output();
+  };
+  const std::vector<Texel> want = frameAt(0, 0), got = frameAt(5, 4);
+  const int hostW = rig->HostW();
+  const auto& sentinel = harness::kUnwrittenSentinel;
+  int piecePixels = 0;
+  for (int y = 0; y < rig->HostH(); ++y)
+    for (int x = 0; x < hostW; ++x) {
+      const Texel& g = got[static_cast<std::size_t>(y) * hostW + x];
+      const int vx = x - 5, vy = y - 4;
+      if (vx < 0 || vy < 0 || vx >= 64 || vy >= 36) {
+        for (int c = 0; c < 4; ++c) ASSERT_EQ(g[c], sentinel[c]) << "outside at " << x << "," << y;
+        continue;
+      }
+      const Texel& w = want[static_cast<std::size_t>(vy) * hostW + vx];
+      for (int c = 0; c < 4; ++c) ASSERT_NEAR(g[c], w[c], 1.0f / 255 + 1e-4f) << vx << "," << vy;
+      const Texel picture = DiscPicture((vx + 0.5f) / 64, (vy + 0.5f) / 36);
+      float change = 0.0f;
+      for (int c = 0; c < 4; ++c) change += std::fabs(w[c] - picture[c]);
+      piecePixels += change > 0.05f;
+    }
+  EXPECT_GT(piecePixels, 20) << "the frame must show pieces for the comparison to mean anything";
 }
 
 // Quadrants of four colours (u right, v up), so a flipped or mirrored

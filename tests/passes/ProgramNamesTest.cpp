@@ -134,6 +134,11 @@ std::vector<Checked> ProgramsOf(FXBase& fx, const passes::FramePipeline& pipe) {
   out.push_back({"debris atlas", &debris.AtlasProgram(), v + texts.atlas, debris::samplers::kAtlas});
   out.push_back({"debris reach", &debris.ReachProgram(), v + texts.reach, debris::samplers::kReach});
   out.push_back({"debris bin", &debris.BinProgram(), v + texts.bin, debris::samplers::kBin});
+  const std::string tiles = texts.tileVertex;
+  out.push_back({"debris plain", &debris.PlainProgram(), tiles + texts.plain,
+                 debris::samplers::kPlain});
+  out.push_back({"debris pieces copy", &debris.PiecesCopyProgram(), tiles + texts.piecesCopy,
+                 debris::samplers::kPiecesCopy});
   for (int shape = 0; shape < kDebrisShapeCount; ++shape)
     out.push_back({"debris draw, shape " + std::to_string(shape), &debris.DrawProgram(shape),
                    v + texts.draw, debris::samplers::kDraw});
