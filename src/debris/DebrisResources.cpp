@@ -109,22 +109,21 @@ void DebrisResources::FreeSet() {
   reachTarget_.FreeTarget();
 }
 
-bool DebrisResources::EnsureOutputTargets(int outputWidth, int outputHeight) {
+bool DebrisResources::EnsureOutputTargets(int outputWidth, int outputHeight,
+                                          GLenum piecesFormat) {
   const auto tiles = [](int pixels) {
     return GLuint(pixels / debris::kBinTilePixels + (pixels % debris::kBinTilePixels != 0));
   };
   const GLuint w = tiles(outputWidth), h = tiles(outputHeight);
   const GLuint ow = GLuint(outputWidth), oh = GLuint(outputHeight);
   if (bins_.IsReady() && bins_.Width() == w && bins_.Height() == h && pieces_.IsReady() &&
-      pieces_.Width() == ow && pieces_.Height() == oh)
+      pieces_.Width() == ow && pieces_.Height() == oh && pieces_.InternalFormat() == piecesFormat)
     return true;
   bins_.FreeTarget();
   pieces_.FreeTarget();
-  // Integers below 2^24 in 32-bit floats: each texel is read exactly. The
-  // pieces keep full float so that the copy gives the output exactly what
-  // the piece draw computed, whatever the host's format.
+  // Integers below 2^24 in 32-bit floats: each texel is read exactly.
   if (bins_.CreateTarget(w, h, GL_RGBA32F) &&
-      pieces_.CreateTarget(ow, oh, GL_RGBA32F, RenderTarget::Stencil::kWith))
+      pieces_.CreateTarget(ow, oh, piecesFormat, RenderTarget::Stencil::kWith))
     return true;
   bins_.FreeTarget();
   pieces_.FreeTarget();
@@ -132,11 +131,11 @@ bool DebrisResources::EnsureOutputTargets(int outputWidth, int outputHeight) {
 }
 
 bool DebrisResources::EnsureDebrisResources(int width, int height, int outputWidth,
-                                            int outputHeight) {
+                                            int outputHeight, GLenum piecesFormat) {
   if (width <= 0 || height <= 0 || outputWidth <= 0 || outputHeight <= 0) return false;
   if (!EnsurePrograms()) return false;
   if (!AcquirePooledTarget(source_, width, height)) return false;
-  if (!EnsureOutputTargets(outputWidth, outputHeight)) return false;
+  if (!EnsureOutputTargets(outputWidth, outputHeight, piecesFormat)) return false;
   // The set does not depend on the size: only a missing set is made. It is
   // all or nothing: without it debris is off this frame and the next frame
   // makes the whole set afresh.

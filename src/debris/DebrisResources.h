@@ -36,9 +36,11 @@ class DebrisResources {
   // True when the debris stage can run at this render size and output
   // (viewport) size: programs built (a failure latches until Release), the
   // source target acquired, the state and atlas set present and the tile
-  // sets sized to the output. A size change keeps the set and its
-  // contents; only the source target and the tile sets follow the sizes.
-  bool EnsureDebrisResources(int width, int height, int outputWidth, int outputHeight);
+  // sets and the pieces' target sized to the output, the latter in
+  // `piecesFormat`. A size change keeps the set and its contents; only the
+  // source target and the output's targets follow the sizes.
+  bool EnsureDebrisResources(int width, int height, int outputWidth, int outputHeight,
+                             GLenum piecesFormat = GL_RGBA32F);
 
   // Releases every program and target and the pool handle; clears the
   // programs-failed latch.
@@ -66,8 +68,8 @@ class DebrisResources {
   const RenderTarget& Reach() const { return reachTarget_; }
   // One texel per tile of the output: the pieces that can touch the tile.
   const RenderTarget& Bins() const { return bins_; }
-  // The output's size in full float, with a stencil: where the pieces are
-  // drawn before they are copied to the output.
+  // The output's size with a stencil, in a format that copies to the output
+  // exactly: where the pieces are drawn before they are copied there.
   const RenderTarget& Pieces() const { return pieces_; }
   // The render-size target the main pass draws into; null when not acquired.
   const RenderTarget* Source() const { return PooledTarget(source_); }
@@ -100,7 +102,7 @@ class DebrisResources {
   void FreePrograms();
   bool CreateSet();
   void FreeSet();
-  bool EnsureOutputTargets(int outputWidth, int outputHeight);
+  bool EnsureOutputTargets(int outputWidth, int outputHeight, GLenum piecesFormat);
 
   DebrisProgramTexts texts_;
   ShaderProgram update_;

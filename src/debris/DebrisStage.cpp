@@ -1,6 +1,7 @@
 #include "debris/DebrisStage.h"
 
 #include "debris/DebrisMaterials.h"
+#include "glbase/DrawBufferFormat.h"
 #include "glbase/ScopedBindings.h"
 #include "glbase/PassDraw.h"
 
@@ -9,7 +10,10 @@ using namespace debris;
 bool DebrisStage::BeginFrame(const DebrisParams& params, int autoMaterial, int renderWidth,
                              int renderHeight, int outputWidth, int outputHeight) {
   if (!params.Wanted()) return false;
-  if (!resources_.EnsureDebrisResources(renderWidth, renderHeight, outputWidth, outputHeight))
+  // The pieces' target keeps what the output itself would: an 8-bit output
+  // rounds the same either way, any other needs full float.
+  if (!resources_.EnsureDebrisResources(renderWidth, renderHeight, outputWidth, outputHeight,
+                                        ExactCopyFormatForDrawBuffer()))
     return false;
   params_ = params;
   row_ = SelectDebrisRow(params.material, autoMaterial);

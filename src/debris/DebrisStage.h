@@ -41,8 +41,9 @@ class DebrisStage {
   DebrisStage& operator=(const DebrisStage&) = delete;
 
   // Decides whether debris runs this frame and makes its resources exist at
-  // the render size and the output (viewport) size. Remembers the
-  // parameters for the steps below.
+  // the render size and the output (viewport) size, with the output's
+  // framebuffer bound (its format decides the pieces' target's). Remembers
+  // the parameters for the steps below.
   bool BeginFrame(const DebrisParams& params, int autoMaterial, int renderWidth,
                   int renderHeight, int outputWidth, int outputHeight);
 

@@ -45,9 +45,13 @@ void StageRig::FillSource() { Fill(*stage_->SourceTarget(), source_); }
 
 bool StageRig::Frame() {
   const DebrisInputs in = Inputs();
+  // As in a host's frame, the output is bound throughout.
+  glBindFramebuffer(GL_FRAMEBUFFER, host_.FramebufferName());
   if (!stage_->BeginFrame(params, autoMaterial, renderW, renderH, in.viewportWidth,
-                          in.viewportHeight))
+                          in.viewportHeight)) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return false;
+  }
   FillSource();
   // A pixel the stage leaves unwritten keeps an invalid colour and fails
   // the validity checks.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "glbase/DrawBufferFormat.h"
 #include "glbase/ScopedBindings.h"
 #include "glbase/ScreenQuad.h"
 #include "glbase/PassDraw.h"
@@ -33,6 +34,68 @@ TEST(RenderTarget, CreatesEachFormatAndDescribesItself) {
     EXPECT_EQ(t.Width(), 0u);
     EXPECT_EQ(t.InternalFormat(), format);  // kept for the next creation
   }
+  ExpectNoGlErrors(*ctx);
+}
+
+TEST(RenderTarget, AStencilIsAttachedWhenAskedAndFreedWithTheTarget) {
+  QS_GL_CONTEXT(ctx);
+  RenderTarget t;
+  ASSERT_TRUE(t.CreateTarget(12, 6, GL_RGBA8, RenderTarget::Stencil::kWith));
+  GLint type = GL_NONE, stencilBits = 0, renderbuffer = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, t.FramebufferName());
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                        GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                        GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &renderbuffer);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                        GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  EXPECT_EQ(type, GL_RENDERBUFFER);
+  EXPECT_GE(stencilBits, 8);
+  ASSERT_NE(renderbuffer, 0);
+  t.FreeTarget();
+  EXPECT_EQ(glIsRenderbuffer(GLuint(renderbuffer)), GL_FALSE);
+
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+  EXPECT_FALSE(t.CreateTarget(GLuint(maxSize) + 1, 4, GL_RGBA8, RenderTarget::Stencil::kWith));
+  EXPECT_EQ(t.FramebufferName(), 0u);
+  ExpectNoGlErrors(*ctx);
+}
+
+// An offscreen copy is exact when it rounds as the draw buffer would: only
+// 8-bit linear colour may be kept in 8 bits.
+TEST(DrawBufferFormat, EightBitLinearColourOnlyCopiesExactlyFromEightBits) {
+  QS_GL_CONTEXT(ctx);
+  const struct {
+    GLenum attached;  // 0: no colour attachment, no draw buffer
+    GLenum want;
+  } cases[] = {
+      {GL_RGBA8, GL_RGBA8},     {GL_RGB8, GL_RGBA8},        {GL_RGBA16F, GL_RGBA32F},
+      {GL_RGBA32F, GL_RGBA32F}, {GL_RGB10_A2, GL_RGBA32F}, {GL_SRGB8_ALPHA8, GL_RGBA32F},
+      {GL_RGBA16, GL_RGBA32F},  {0, GL_RGBA32F},
+  };
+  for (const auto& c : cases) {
+    GLuint fbo = 0, tex = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    if (c.attached) {
+      glGenTextures(1, &tex);
+      glBindTexture(GL_TEXTURE_2D, tex);
+      glTexStorage2D(GL_TEXTURE_2D, 1, c.attached, 4, 4);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    } else {
+      glDrawBuffer(GL_NONE);
+    }
+    EXPECT_EQ(ExactCopyFormatForDrawBuffer(), c.want) << std::hex << c.attached;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    if (tex) glDeleteTextures(1, &tex);
+    ExpectNoGlErrors(*ctx);
+  }
+  // The default framebuffer of a context without a surface has no colour.
+  EXPECT_EQ(ExactCopyFormatForDrawBuffer(), GLenum(GL_RGBA32F));
   ExpectNoGlErrors(*ctx);
 }
 
