@@ -84,6 +84,7 @@ class NoGlDeletes {
       : deleteProgram_(__glewDeleteProgram),
         deleteShader_(__glewDeleteShader),
         deleteFramebuffers_(__glewDeleteFramebuffers),
+        deleteRenderbuffers_(__glewDeleteRenderbuffers),
         deleteVertexArrays_(__glewDeleteVertexArrays),
         deleteBuffers_(__glewDeleteBuffers),
         deleteQueries_(__glewDeleteQueries),
@@ -92,6 +93,7 @@ class NoGlDeletes {
     __glewDeleteProgram = nullptr;
     __glewDeleteShader = nullptr;
     __glewDeleteFramebuffers = nullptr;
+    __glewDeleteRenderbuffers = nullptr;
     __glewDeleteVertexArrays = nullptr;
     __glewDeleteBuffers = nullptr;
     __glewDeleteQueries = nullptr;
@@ -102,6 +104,7 @@ class NoGlDeletes {
     __glewDeleteProgram = deleteProgram_;
     __glewDeleteShader = deleteShader_;
     __glewDeleteFramebuffers = deleteFramebuffers_;
+    __glewDeleteRenderbuffers = deleteRenderbuffers_;
     __glewDeleteVertexArrays = deleteVertexArrays_;
     __glewDeleteBuffers = deleteBuffers_;
     __glewDeleteQueries = deleteQueries_;
@@ -113,6 +116,7 @@ class NoGlDeletes {
   PFNGLDELETEPROGRAMPROC deleteProgram_;
   PFNGLDELETESHADERPROC deleteShader_;
   PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers_;
+  PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers_;
   PFNGLDELETEVERTEXARRAYSPROC deleteVertexArrays_;
   PFNGLDELETEBUFFERSPROC deleteBuffers_;
   PFNGLDELETEQUERIESPROC deleteQueries_;

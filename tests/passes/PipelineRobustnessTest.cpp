@@ -78,11 +78,12 @@ TEST_F(PipelineRobustness, SetUpAgainOnANewContextRendersFromTheFirstFrame) {
 // Live GL names of each kind among the first few thousand: what a context
 // holds, whoever made it.
 struct LiveNames {
-  int textures = 0, framebuffers = 0, programs = 0, shaders = 0, buffers = 0, arrays = 0,
-      queries = 0;
+  int textures = 0, framebuffers = 0, renderbuffers = 0, programs = 0, shaders = 0, buffers = 0,
+      arrays = 0, queries = 0;
   std::string Describe() const {
     return "textures " + std::to_string(textures) + ", framebuffers " +
-           std::to_string(framebuffers) + ", programs " + std::to_string(programs) +
+           std::to_string(framebuffers) + ", renderbuffers " + std::to_string(renderbuffers) +
+           ", programs " + std::to_string(programs) +
            ", shaders " + std::to_string(shaders) + ", buffers " + std::to_string(buffers) +
            ", vertex arrays " + std::to_string(arrays) + ", queries " + std::to_string(queries);
   }
@@ -91,6 +92,7 @@ struct LiveNames {
     for (GLuint name = 1; name < 4096; ++name) {
       n.textures += glIsTexture(name) ? 1 : 0;
       n.framebuffers += glIsFramebuffer(name) ? 1 : 0;
+      n.renderbuffers += glIsRenderbuffer(name) ? 1 : 0;
       n.programs += glIsProgram(name) ? 1 : 0;
       n.shaders += glIsShader(name) ? 1 : 0;
       n.buffers += glIsBuffer(name) ? 1 : 0;
@@ -119,6 +121,7 @@ TEST_F(PipelineRobustness, ATeardownReleasesEveryGlObjectItsFramesMade) {
   ASSERT_EQ(fx.Pipe().LastFrame().output, passes::FrameOutput::kDebris);
   const LiveNames during = LiveNames::Count();
   ASSERT_GT(during.textures, before.textures + 20) << during.Describe();
+  ASSERT_GT(during.renderbuffers, before.renderbuffers) << "the debris pieces' stencil";
 
   TearDownEffect(fx);
   const LiveNames after = LiveNames::Count();
