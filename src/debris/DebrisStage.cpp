@@ -134,14 +134,9 @@ void DebrisStage::Bin(const DebrisInputs& in, ScreenQuad& quad) {
 }
 
 void DebrisStage::Draw(const DebrisInputs& in, ScreenQuad& quad) {
-  ShaderProgram& program = resources_.DrawProgram(kDebrisMaterials[row_].mShape);
-  ShaderProgram& plain = resources_.PlainProgram();
-  ShaderProgram& copy = resources_.PiecesCopyProgram();
   auto state = [&](int k) { return resources_.State(current_, k).TextureName(); };
   const RenderTarget& bins = resources_.Bins();
-  const RenderTarget& pieces = resources_.Pieces();
   const GLsizei tileVertices = GLsizei(6 * bins.Width() * bins.Height());
-
   BoundInputs inputs({{draw_unit::kSource, resources_.Source()->TextureName()},
                       {draw_unit::kAtlas, resources_.Atlas(current_).TextureName()},
                       {draw_unit::kS0 + 0, state(0)},
@@ -150,40 +145,49 @@ void DebrisStage::Draw(const DebrisInputs& in, ScreenQuad& quad) {
                       {draw_unit::kS0 + 3, state(3)},
                       {draw_unit::kReach, resources_.Reach().TextureName()},
                       {draw_unit::kBins, bins.TextureName()}});
-  {
-    // The piece loop runs only where a tile's set lists a piece: the tiles
-    // are marked in the stencil and the loop is drawn over the whole target
-    // with the stencil test, so every pixel it shades is shaded exactly as
-    // by one draw over the whole output. A software rasteriser then skips
-    // the unmarked pixels, where it would otherwise pay for every branch of
-    // the loop.
-    ScopedPassTarget target(pieces);
-    ScopedStencilTest stencil;
-    glClear(GL_STENCIL_BUFFER_BIT);
-    {
-      ScopedColourWritesOff marksOnly;
-      glStencilFunc(GL_ALWAYS, 1, 0xFFu);
-      glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-      ScopedProgramUse use(plain.ProgramName());
-      SetTileUniforms(plain, in, true);
-      quad.DrawVertices(tileVertices);
-    }
-    glStencilFunc(GL_EQUAL, 1, 0xFFu);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    ScopedProgramUse use(program.ProgramName());
-    SetDrawUniforms(program, in);
-    quad.DrawQuad();
-  }
+  DrawPieces(in, quad, tileVertices);
+  // Bound only now: the pieces' target was drawn into until here.
+  inputs.Bind({draw_unit::kPieces, resources_.Pieces().TextureName()});
+  DrawOutput(in, quad, tileVertices);
+}
 
-  // The output: the picture where no piece reaches, the pieces' target
-  // elsewhere.
+void DebrisStage::DrawPieces(const DebrisInputs& in, ScreenQuad& quad, GLsizei tileVertices) {
+  // The piece loop runs only where a tile's set lists a piece: the tiles are
+  // marked in the stencil and the loop is drawn over the whole target with
+  // the stencil test, so every pixel it shades is shaded exactly as by one
+  // draw over the whole output. A software rasteriser then skips the
+  // unmarked pixels, where it would otherwise pay for every branch of the
+  // loop.
+  ShaderProgram& marks = resources_.PlainProgram();
+  ShaderProgram& program = resources_.DrawProgram(kDebrisMaterials[row_].mShape);
+  ScopedPassTarget target(resources_.Pieces());
+  ScopedStencilTest stencil;
+  glClear(GL_STENCIL_BUFFER_BIT);
+  {
+    ScopedColourWritesOff marksOnly;
+    glStencilFunc(GL_ALWAYS, 1, 0xFFu);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    ScopedProgramUse use(marks.ProgramName());
+    SetTileUniforms(marks, in, true);
+    quad.DrawVertices(tileVertices);
+  }
+  glStencilFunc(GL_EQUAL, 1, 0xFFu);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  ScopedProgramUse use(program.ProgramName());
+  SetDrawUniforms(program, in);
+  quad.DrawQuad();
+}
+
+void DebrisStage::DrawOutput(const DebrisInputs& in, ScreenQuad& quad, GLsizei tileVertices) {
+  // The picture where no piece reaches, the pieces' target elsewhere.
+  ShaderProgram& plain = resources_.PlainProgram();
+  ShaderProgram& copy = resources_.PiecesCopyProgram();
   glViewport(in.viewportX, in.viewportY, in.viewportWidth, in.viewportHeight);
   {
     ScopedProgramUse use(plain.ProgramName());
     SetTileUniforms(plain, in, false);
     quad.DrawVertices(tileVertices);
   }
-  inputs.Bind({draw_unit::kPieces, pieces.TextureName()});
   ScopedProgramUse use(copy.ProgramName());
   SetTileUniforms(copy, in, true);
   copy.SetVec2(uniform::kTileOrigin, float(in.viewportX), float(in.viewportY));

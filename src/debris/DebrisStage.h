@@ -75,6 +75,10 @@ class DebrisStage {
   void SetReachUniforms(ShaderProgram& program, const DebrisInputs& in);
   void SetBinUniforms(ShaderProgram& program, const DebrisInputs& in);
   void SetDrawUniforms(ShaderProgram& program, const DebrisInputs& in);
+  // The pieces into their own target, then the output from it and from
+  // the picture.
+  void DrawPieces(const DebrisInputs& in, ScreenQuad& quad, GLsizei tileVertices);
+  void DrawOutput(const DebrisInputs& in, ScreenQuad& quad, GLsizei tileVertices);
   // What the tile programs need: which tiles, those with pieces or the
   // empty ones.
   void SetTileUniforms(ShaderProgram& program, const DebrisInputs& in, bool pieces);
