@@ -18,14 +18,11 @@
 #include <string>
 
 #include "Fixtures.h"
-#include "GlContext.h"
 #include "GoldenCompare.h"
 #include "GoldenScenes.h"
-#include "HostFrame.h"
-#include "HostOs.h"
 #include "ImageChecks.h"
 #include "ImageIo.h"
-#include "PluginLoader.h"
+#include "LoadedPluginTest.h"
 
 namespace {
 
@@ -41,28 +38,8 @@ bool UpdateRequested() {
   return v && *v && std::string(v) != "0";
 }
 
-class GoldenFrames : public ::testing::TestWithParam<Scene> {
+class GoldenFrames : public golden::LoadedPluginTest<Scene> {
  protected:
-  static void SetUpTestSuite() {
-    // The plug-in clock then follows host time, so frames are reproducible.
-    harness::SetEnvironmentVariable("FX_DEMO_CLOCK", "1");
-  }
-
-  void SetUp() override {
-    std::string why;
-    context_ = harness::GlContext::Create(&why);
-    ASSERT_TRUE(context_) << why;
-    plugin_ = harness::PluginLoader::Load(QS_PLUGIN_PATH, &why);
-    ASSERT_TRUE(plugin_) << why;
-  }
-
-  void TearDown() override {
-    plugin_.reset();
-    if (context_) {
-      EXPECT_TRUE(context_->TakeErrors().empty());
-    }
-  }
-
   // The scene's frames as one strip; every frame checked for success, GL
   // errors, valid premultiplied colour and a subject that is still there
   // (so a reference can never be a run of blank frames).
@@ -70,12 +47,8 @@ class GoldenFrames : public ::testing::TestWithParam<Scene> {
     harness::FrameHostOptions options;
     options.width = golden::kWidth;
     options.height = golden::kHeight;
-    std::string why;
-    auto host = harness::FrameHost::Create(*plugin_, options, &why);
-    EXPECT_TRUE(host) << why;
+    auto host = HostWith(options, scene.settings);
     if (!host) return {};
-    for (const auto& [name, value] : scene.settings)
-      EXPECT_TRUE(host->Instance().Set(name, value, &why)) << name << "=" << value << ": " << why;
 
     Image strip(golden::kWidth, golden::kHeight * golden::kFrames);
     for (int i = 0; i < golden::kFrames; ++i) {
@@ -91,9 +64,6 @@ class GoldenFrames : public ::testing::TestWithParam<Scene> {
     }
     return strip;
   }
-
-  std::unique_ptr<harness::GlContext> context_;  // destroyed last
-  std::unique_ptr<harness::PluginLoader> plugin_;
 };
 
 TEST_P(GoldenFrames, MatchesReference) {

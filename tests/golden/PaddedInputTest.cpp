@@ -20,11 +20,8 @@
 #include <vector>
 
 #include "Fixtures.h"
-#include "GlContext.h"
-#include "HostFrame.h"
-#include "HostOs.h"
 #include "ImageChecks.h"
-#include "PluginLoader.h"
+#include "LoadedPluginTest.h"
 
 namespace {
 
@@ -47,30 +44,13 @@ Image BandedPerformer(double t) {
 
 struct Case {
   const char* what;
-  std::vector<std::pair<std::string, std::string>> settings;
+  golden::Settings settings;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
-class PaddedInput : public ::testing::TestWithParam<Case> {
+class PaddedInput : public golden::LoadedPluginTest<Case> {
  protected:
-  static void SetUpTestSuite() { harness::SetEnvironmentVariable("FX_DEMO_CLOCK", "1"); }
-
-  void SetUp() override {
-    std::string why;
-    context_ = harness::GlContext::Create(&why);
-    ASSERT_TRUE(context_) << why;
-    plugin_ = harness::PluginLoader::Load(QS_PLUGIN_PATH, &why);
-    ASSERT_TRUE(plugin_) << why;
-  }
-
-  void TearDown() override {
-    plugin_.reset();
-    if (context_) {
-      EXPECT_TRUE(context_->TakeErrors().empty());
-    }
-  }
-
   std::vector<Image> Render(bool padded) {
     harness::FrameHostOptions options;
     options.width = kWidth;
@@ -78,12 +58,8 @@ class PaddedInput : public ::testing::TestWithParam<Case> {
     options.hardwareWidth = padded ? 0 : kWidth;  // 0: the next power of two
     options.hardwareHeight = padded ? 0 : kHeight;
     options.inputPadding = kEdge;
-    std::string why;
-    auto host = harness::FrameHost::Create(*plugin_, options, &why);
-    EXPECT_TRUE(host) << why;
+    auto host = HostWith(options, GetParam().settings);
     if (!host) return {};
-    for (const auto& [name, value] : GetParam().settings)
-      EXPECT_TRUE(host->Instance().Set(name, value, &why)) << name << "=" << value << ": " << why;
     std::vector<Image> frames;
     for (int i = 0; i < kFrames; ++i) {
       const double t = i / 10.0;
@@ -94,9 +70,6 @@ class PaddedInput : public ::testing::TestWithParam<Case> {
     }
     return frames;
   }
-
-  std::unique_ptr<harness::GlContext> context_;  // destroyed last
-  std::unique_ptr<harness::PluginLoader> plugin_;
 };
 
 TEST_P(PaddedInput, FramesEqualThoseOfAnUnpaddedTexture) {
