@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <EGL/egl.h>
+
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -97,6 +99,36 @@ TEST(DrawBufferFormat, EightBitLinearColourOnlyCopiesExactlyFromEightBits) {
   // The default framebuffer of a context without a surface has no colour.
   EXPECT_EQ(ExactCopyFormatForDrawBuffer(), GLenum(GL_RGBA32F));
   ExpectNoGlErrors(*ctx);
+}
+
+// A host drawing into a surface's own framebuffer: its draw buffer carries a
+// name for both sides (GL_FRONT or GL_BACK), which the desktop attachment
+// query may refuse; it is read without leaving an error in the host's
+// context.
+TEST(DrawBufferFormat, ASurfacesOwnFramebufferIsReadWithoutAnError) {
+  QS_GL_CONTEXT(ctx);
+  EGLDisplay display = eglGetCurrentDisplay();
+  EGLContext context = eglGetCurrentContext();
+  const EGLint want[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                         EGL_RED_SIZE,     8,               EGL_GREEN_SIZE,      8,
+                         EGL_BLUE_SIZE,    8,               EGL_ALPHA_SIZE,      8,
+                         EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint found = 0;
+  ASSERT_TRUE(eglChooseConfig(display, want, &config, 1, &found) && found == 1);
+  const EGLint size[] = {EGL_WIDTH, 4, EGL_HEIGHT, 4, EGL_NONE};
+  EGLSurface surface = eglCreatePbufferSurface(display, config, size);
+  ASSERT_NE(surface, EGL_NO_SURFACE);
+  ASSERT_TRUE(eglMakeCurrent(display, surface, surface, context));
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLint drawBuffer = GL_NONE;
+  glGetIntegerv(GL_DRAW_BUFFER0, &drawBuffer);
+  EXPECT_TRUE(drawBuffer == GL_FRONT || drawBuffer == GL_BACK) << std::hex << drawBuffer;
+  const GLenum format = ExactCopyFormatForDrawBuffer();
+  EXPECT_TRUE(format == GL_RGBA8 || format == GL_RGBA32F) << std::hex << format;
+  ExpectNoGlErrors(*ctx);
+  eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
+  eglDestroySurface(display, surface);
 }
 
 TEST(RenderTarget, RefusesWhatItCannotHoldWithoutAGlError) {
