@@ -34,8 +34,6 @@ struct DebrisMaterial {
 static_assert(sizeof(DebrisMaterial) == 23 * 4, "23 fields of 32 bits");
 
 constexpr int kDebrisMaterialCount = 10;
-// Drawn shapes, mShape 0 to 8; the last also stands for any other value.
-constexpr int kDebrisShapeCount = 9;
 extern const DebrisMaterial kDebrisMaterials[kDebrisMaterialCount];
 
 // Row of kDebrisMaterials for a "Material" value, or -1 when debris is off.
@@ -76,8 +74,10 @@ void ForEachUpdateMaterialUniform(const DebrisMaterial& row, float collideParam,
   setFloat("mFloor", groundParam);
 }
 
-// Sends every material uniform of the draw program: the eight floats through
-// setFloat(name, value) and the shape through setInt("mShape", shape).
+// Every material value of the draw program: the eight floats through
+// setFloat(name, value) and the shape through setInt("mShape", shape). A
+// material's draw program has them as constants; they are uniforms only
+// where a test builds the program without them.
 template <typename SetFloat, typename SetInt>
 void ForEachDrawMaterialUniform(const DebrisMaterial& row, SetFloat&& setFloat,
                                 SetInt&& setInt) {

@@ -1,5 +1,6 @@
 #include "debris/DebrisResources.h"
 
+#include <cstdio>
 #include <string>
 
 #include "GlslTexts.h"
@@ -13,12 +14,30 @@ DebrisProgramTexts DebrisProgramTexts::Embedded() {
 
 namespace {
 
-// The draw text for one shape: SHAPE defined right after the version line.
-std::string DrawTextForShape(const char* text, int shape) {
+// A float as a GLSL literal that reads back as the same float.
+std::string FloatLiteral(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+  std::string s(text);
+  if (s.find_first_of(".e") == std::string::npos) s += ".0";
+  return s;
+}
+
+// The draw text for one material: its values as constants right after the
+// version line.
+std::string DrawTextForMaterial(const char* text, int row) {
+  std::string constants = "#define FX_MATERIAL_CONSTANTS 1\n";
+  ForEachDrawMaterialUniform(
+      kDebrisMaterials[row],
+      [&](const char* name, float v) {
+        constants += "const float " + std::string(name) + " = " + FloatLiteral(v) + ";\n";
+      },
+      [&](const char* name, int v) {
+        constants += "const int " + std::string(name) + " = " + std::to_string(v) + ";\n";
+      });
   std::string s(text);
   const std::size_t line = s.find('\n');
-  s.insert(line == std::string::npos ? s.size() : line + 1,
-           "#define SHAPE " + std::to_string(shape) + "\n");
+  s.insert(line == std::string::npos ? s.size() : line + 1, constants);
   return s;
 }
 
@@ -38,9 +57,8 @@ template <class Self, class Visit>
 void DebrisResources::ForEachProgram(Self& self, Visit&& visit) {
   for (const ProgramRow& row : kProgramRows)
     visit(self.*row.program, self.texts_.*row.vertex, self.texts_.*row.fragment, row.samplers, -1);
-  for (int shape = 0; shape < kDebrisShapeCount; ++shape)
-    visit(self.draw_[shape], self.texts_.vertex, self.texts_.draw, debris::samplers::kDraw,
-          shape);
+  for (int row = 0; row < kDebrisMaterialCount; ++row)
+    visit(self.draw_[row], self.texts_.vertex, self.texts_.draw, debris::samplers::kDraw, row);
 }
 
 bool DebrisResources::EnsurePrograms() {
@@ -48,16 +66,17 @@ bool DebrisResources::EnsurePrograms() {
   ForEachProgram(*this, [&](const ShaderProgram& p, auto&&...) { ready = ready && p.IsReady(); });
   if (ready) return true;
   if (programsFailed_) return false;
-  // Every shape's draw program is built with the others, at the first
+  // Every material's draw program is built with the others, at the first
   // debris frame: on a software rasteriser that frame took at most a fifth
   // of a second longer for it, and a change of material then never waits
   // for a build.
   bool ok = true;
   ForEachProgram(
       *this, [&](ShaderProgram& p, const char* vertex, const char* fragment, SamplerTable samplers,
-                 int shape) {
+                 int row) {
         if (!ok) return;
-        const std::string text = shape < 0 ? fragment : DrawTextForShape(fragment, shape);
+        const std::string text =
+            row < 0 || !texts_.foldMaterials ? fragment : DrawTextForMaterial(fragment, row);
         ok = p.Build(vertex, nullptr, text.c_str());
         if (ok) p.AssignSamplerUnits(samplers);
       });

@@ -1,7 +1,7 @@
 #pragma once
 // The GL objects of the debris stage: its programs (update, atlas, reach,
 // bin, the output's plain and piece-copy tiles, and a draw program per
-// shape), the piece state
+// material), the piece state
 // and atlas targets (two copies each) with the per-piece reach target (one
 // set), the per-tile piece sets at the output's size, and the pooled
 // render-size target the main pass draws into while debris runs.
@@ -23,6 +23,9 @@ struct DebrisProgramTexts {
   const char* tileVertex;  // the plain and piece-copy programs cover tiles
   const char* plain;
   const char* piecesCopy;
+  // Each material's values are constants in its draw program; false: the
+  // draw programs take them as uniforms, as a test compares.
+  bool foldMaterials = true;
   static DebrisProgramTexts Embedded();
 };
 
@@ -47,15 +50,17 @@ class DebrisResources {
   void Release();
 
   ShaderProgram& UpdateProgram() { return update_; }
-  // The draw program of a shape; values out of range draw as the last shape.
-  ShaderProgram& DrawProgram(int shape) { return draw_[ShapeIndex(shape)]; }
+  // The draw program of a material row; rows out of range draw as the last.
+  ShaderProgram& DrawProgram(int row) { return draw_[RowIndex(row)]; }
   ShaderProgram& AtlasProgram() { return atlas_; }
   ShaderProgram& ReachProgram() { return reach_; }
   ShaderProgram& BinProgram() { return bin_; }
   ShaderProgram& PlainProgram() { return plain_; }
   ShaderProgram& PiecesCopyProgram() { return piecesCopy_; }
   const ShaderProgram& UpdateProgram() const { return update_; }
-  const ShaderProgram& DrawProgram(int shape) const { return draw_[ShapeIndex(shape)]; }
+  const ShaderProgram& DrawProgram(int row) const { return draw_[RowIndex(row)]; }
+  // The draw programs take the material as uniforms (see foldMaterials).
+  bool DrawTakesMaterialUniforms() const { return !texts_.foldMaterials; }
   const ShaderProgram& AtlasProgram() const { return atlas_; }
   const ShaderProgram& ReachProgram() const { return reach_; }
   const ShaderProgram& BinProgram() const { return bin_; }
@@ -82,7 +87,7 @@ class DebrisResources {
 
  private:
   // One program: where it lives, its vertex and fragment texts and its
-  // samplers. The draw programs, one per shape, come after the rows.
+  // samplers. The draw programs, one per material, come after the rows.
   struct ProgramRow {
     ShaderProgram DebrisResources::*program;
     const char* DebrisProgramTexts::*vertex;
@@ -90,13 +95,13 @@ class DebrisResources {
     SamplerTable samplers;
   };
   static const ProgramRow kProgramRows[];
-  // visit(program, vertex text, fragment text, samplers, shape or -1) for
+  // visit(program, vertex text, fragment text, samplers, material row or -1) for
   // every program.
   template <class Self, class Visit>
   static void ForEachProgram(Self& self, Visit&& visit);
 
-  static int ShapeIndex(int shape) {
-    return shape < 0 || shape >= kDebrisShapeCount ? kDebrisShapeCount - 1 : shape;
+  static int RowIndex(int row) {
+    return row < 0 || row >= kDebrisMaterialCount ? kDebrisMaterialCount - 1 : row;
   }
   bool EnsurePrograms();
   void FreePrograms();
@@ -106,7 +111,7 @@ class DebrisResources {
 
   DebrisProgramTexts texts_;
   ShaderProgram update_;
-  ShaderProgram draw_[kDebrisShapeCount];
+  ShaderProgram draw_[kDebrisMaterialCount];
   ShaderProgram atlas_;
   ShaderProgram reach_;
   ShaderProgram bin_;

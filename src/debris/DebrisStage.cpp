@@ -115,9 +115,11 @@ void DebrisStage::SetDrawUniforms(ShaderProgram& program, const DebrisInputs& in
   // at the window's origin.
   program.SetInt(uniform::kTilePixels, kBinTilePixels);
   program.SetVec2(uniform::kTileOrigin, 0.0f, 0.0f);
-  ForEachDrawMaterialUniform(
-      kDebrisMaterials[row_], [&](const char* name, float v) { program.SetFloat(name, v); },
-      [&](const char* name, int v) { program.SetInt(name, v); });
+  if (resources_.DrawTakesMaterialUniforms()) {
+    ForEachDrawMaterialUniform(
+        kDebrisMaterials[row_], [&](const char* name, float v) { program.SetFloat(name, v); },
+        [&](const char* name, int v) { program.SetInt(name, v); });
+  }
 }
 
 void DebrisStage::Bin(const DebrisInputs& in, ScreenQuad& quad) {
@@ -159,7 +161,7 @@ void DebrisStage::DrawPieces(const DebrisInputs& in, ScreenQuad& quad, GLsizei t
   // unmarked pixels, where it would otherwise pay for every branch of the
   // loop.
   ShaderProgram& marks = resources_.PlainProgram();
-  ShaderProgram& program = resources_.DrawProgram(kDebrisMaterials[row_].mShape);
+  ShaderProgram& program = resources_.DrawProgram(row_);
   ScopedPassTarget target(resources_.Pieces());
   ScopedStencilTest stencil;
   glClear(GL_STENCIL_BUFFER_BIT);

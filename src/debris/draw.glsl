@@ -24,6 +24,10 @@ uniform float lastDt;
 uniform float aspect;
 uniform float ptime;
 
+// A program per material has its values as constants in front of this
+// text: the other shapes' code and the steps the material never takes fold
+// away at compile time, so a pixel runs only what it needs.
+#ifndef FX_MATERIAL_CONSTANTS
 uniform float mLife;
 uniform float mStretch;
 uniform float mExpand;
@@ -32,11 +36,6 @@ uniform float mAdditive;
 uniform float mQuant;
 uniform float mFlutA;
 uniform float mFlutW;
-#ifdef SHAPE
-// A program per shape: the other shapes' code folds away at compile time,
-// so a pixel runs only what the chosen shape needs.
-const int mShape = SHAPE;
-#else
 uniform int mShape;
 #endif
 

@@ -162,6 +162,54 @@ TEST(DebrisStagePrograms, AFailedBuildLatchesUntilRelease) {
 
 // "Digital" pixel squares hide in about one 1/15-second slot in five,
 // piece by piece, however long the debris clock has run.
+// Each material's values are constants in its own draw program, so that the
+// compiler drops what the material never does; its frames are those of one
+// program that takes the values as uniforms. The compiler may round an
+// operation on a constant differently, by a unit in the last place, which
+// is all the tolerance allows.
+TEST(DebrisStageMaterials, FoldingAMaterialIntoItsProgramChangesNoPixel) {
+  auto framesOf = [](bool fold) {
+    std::vector<std::vector<Texel>> frames;
+    DebrisProgramTexts texts = DebrisProgramTexts::Embedded();
+    texts.foldMaterials = fold;
+    std::string why;
+    std::unique_ptr<StageRig> rig = StageRig::Create(&why, 64, 36, texts);
+    EXPECT_TRUE(rig) << why;
+    if (!rig) return frames;
+    rig->SetField(DiscField(0.5f, 0.5f, 0.25f));
+    rig->SetPhysics(Constant({0.5f, 0.3f, 0, 1}));
+    rig->SetSource(DiscPicture);
+    rig->params.amount = 1.0f;
+    for (int material = 2; material < 2 + kDebrisMaterialCount; ++material) {
+      rig->params.material = float(material);
+      for (int f = 0; f < 4; ++f) EXPECT_TRUE(rig->Frame());
+      frames.push_back(rig->Output());
+    }
+    return frames;
+  };
+  const std::vector<std::vector<Texel>> folded = framesOf(true), general = framesOf(false);
+  ASSERT_EQ(folded.size(), std::size_t(kDebrisMaterialCount));
+  ASSERT_EQ(general.size(), folded.size());
+  for (int m = 0; m < kDebrisMaterialCount; ++m) {
+    int differing = 0, pieces = 0;
+    float worst = 0.0f;
+    for (std::size_t i = 0; i < folded[m].size(); ++i) {
+      const int x = int(i % 64), y = int(i / 64);
+      const Texel picture = DiscPicture((x + 0.5f) / 64, (y + 0.5f) / 36);
+      float d = 0.0f, change = 0.0f;
+      for (int c = 0; c < 4; ++c) {
+        d = std::max(d, std::fabs(folded[m][i][c] - general[m][i][c]));
+        change += std::fabs(general[m][i][c] - picture[c]);
+      }
+      differing += d > 1e-6f;
+      worst = std::max(worst, d);
+      pieces += change > 0.05f;
+    }
+    EXPECT_EQ(differing, 0) << "material row " << m << ", worst " << worst;
+    EXPECT_GT(pieces, 0) << "material row " << m << " shows no piece to compare";
+  }
+}
+
 TEST(DebrisStageFlicker, DigitalPiecesFlickerAtTheirRateLateInAShow) {
   constexpr int kW = 128, kH = 72, kSlots = 100;
   std::string why;

@@ -139,8 +139,8 @@ std::vector<Checked> ProgramsOf(FXBase& fx, const passes::FramePipeline& pipe) {
                  debris::samplers::kPlain});
   out.push_back({"debris pieces copy", &debris.PiecesCopyProgram(), tiles + texts.piecesCopy,
                  debris::samplers::kPiecesCopy});
-  for (int shape = 0; shape < kDebrisShapeCount; ++shape)
-    out.push_back({"debris draw, shape " + std::to_string(shape), &debris.DrawProgram(shape),
+  for (int row = 0; row < kDebrisMaterialCount; ++row)
+    out.push_back({"debris draw, material " + std::to_string(row), &debris.DrawProgram(row),
                    v + texts.draw, debris::samplers::kDraw});
   return out;
 }
