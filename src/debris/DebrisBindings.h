@@ -40,6 +40,8 @@ constexpr const char* kTileOrigin = "tileOrigin";
 constexpr const char* kViewSize = "viewSize";
 constexpr const char* kPiecesWanted = "piecesWanted";
 constexpr const char* kPiecesTex = "piecesTex";
+constexpr const char* kExpand = "mExpand";
+constexpr const char* kCloudReach = "cloudReach";
 }  // namespace uniform
 
 namespace update_unit {

@@ -34,6 +34,8 @@ struct DebrisMaterial {
 static_assert(sizeof(DebrisMaterial) == 23 * 4, "23 fields of 32 bits");
 
 constexpr int kDebrisMaterialCount = 10;
+// The shape of soft clouds, whose reach the binning bounds more tightly.
+constexpr int kCloudShape = 4;
 extern const DebrisMaterial kDebrisMaterials[kDebrisMaterialCount];
 
 // Row of kDebrisMaterials for a "Material" value, or -1 when debris is off.

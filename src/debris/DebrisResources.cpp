@@ -14,6 +14,13 @@ DebrisProgramTexts DebrisProgramTexts::Embedded() {
 
 namespace {
 
+// `lines` right after the version line of `text`.
+std::string WithLine(std::string text, const std::string& lines) {
+  const std::size_t line = text.find('\n');
+  text.insert(line == std::string::npos ? text.size() : line + 1, lines);
+  return text;
+}
+
 // A float as a GLSL literal that reads back as the same float.
 std::string FloatLiteral(float v) {
   char text[32];
@@ -35,10 +42,7 @@ std::string DrawTextForMaterial(const char* text, int row) {
       [&](const char* name, int v) {
         constants += "const int " + std::string(name) + " = " + std::to_string(v) + ";\n";
       });
-  std::string s(text);
-  const std::size_t line = s.find('\n');
-  s.insert(line == std::string::npos ? s.size() : line + 1, constants);
-  return s;
+  return WithLine(text, constants);
 }
 
 }  // namespace
@@ -75,8 +79,9 @@ bool DebrisResources::EnsurePrograms() {
       *this, [&](ShaderProgram& p, const char* vertex, const char* fragment, SamplerTable samplers,
                  int row) {
         if (!ok) return;
-        const std::string text =
+        std::string text =
             row < 0 || !texts_.foldMaterials ? fragment : DrawTextForMaterial(fragment, row);
+        if (&p == &bin_ && !texts_.cloudsBinnedTight) text = WithLine(text, "#define FX_LOOSE_BINS 1\n");
         ok = p.Build(vertex, nullptr, text.c_str());
         if (ok) p.AssignSamplerUnits(samplers);
       });

@@ -26,6 +26,9 @@ struct DebrisProgramTexts {
   // Each material's values are constants in its draw program; false: the
   // draw programs take them as uniforms, as a test compares.
   bool foldMaterials = true;
+  // Clouds are binned by their reach now; false: by the draw's reach over
+  // their whole life, as a test compares.
+  bool cloudsBinnedTight = true;
   static DebrisProgramTexts Embedded();
 };
 

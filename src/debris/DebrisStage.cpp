@@ -96,6 +96,10 @@ void DebrisStage::SetReachUniforms(ShaderProgram& program, const DebrisInputs& i
 }
 
 void DebrisStage::SetBinUniforms(ShaderProgram& program, const DebrisInputs& in) {
+  const DebrisMaterial& m = kDebrisMaterials[row_];
+  program.SetFloat(uniform::kLastDt, in.dt);
+  program.SetFloat(uniform::kExpand, m.mExpand);
+  program.SetInt(uniform::kCloudReach, m.mShape == kCloudShape ? 1 : 0);
   program.SetFloat(uniform::kAspect, aspect_);
   program.SetInt(uniform::kTilePixels, kBinTilePixels);
   program.SetVec2(uniform::kViewSize, float(in.viewportWidth), float(in.viewportHeight));

@@ -17,6 +17,9 @@ uniform sampler2D s1Tex;   // life, grav, angle, spin
 uniform vec2 viewSize;     // the output in pixels
 uniform int tilePixels;
 uniform float aspect;
+uniform float lastDt;
+uniform float mExpand;
+uniform int cloudReach;    // 1: the pieces are clouds, whose reach is bound below
 
 const int kPieces = 96;
 // The floor shadow's band: the bottom 8 % of the output.
@@ -24,6 +27,23 @@ const float kBandTop = 0.08;
 // exp(-x) lies below the smallest single-precision value beyond this, so
 // the shadow factor is exactly zero.
 const float kShadowCut = 104.0;
+
+// The draw's reach allows for the largest a piece gets over its life; a
+// cloud is that large only when old. Where its coverage can still pass the
+// draw's 0.001 cut, at its size now: the three lobes (0.32 each at most,
+// centres 0.45 and 0.4 from its own) and the blob it melts into (0.35 of
+// 0.85) fall below 0.001 together beyond 1.97 of its size (1.6e-4 at 2.2),
+// measured across the shutter squeeze, which shortens distances along the
+// travel by 1 + blurLen at most. Growth only divides the coverage, and
+// depth, life and blur only scale it down.
+const float kCloudReach = 2.2;
+
+float CloudReach(float sz0, float life, float spd) {
+  float endB = 1.0 - smoothstep(0.0, 0.5, life);
+  float sz = max(sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB), 1e-6);
+  float blurLen = spd * lastDt * 0.5 / max(sz, 1e-4);
+  return kCloudReach * sz * (1.0 + blurLen);
+}
 
 void main() {
   float tile = float(tilePixels);
@@ -47,9 +67,13 @@ void main() {
     float life = texelFetch(s1Tex, tc, 0).x;
 
     // The draw skips a piece when its distance exceeds ext or life <= 0;
-    // the same comparisons keep it here.
+    // the same comparisons keep it here. A NaN reach lists the piece.
+    float reach = ext;
+#ifndef FX_LOOSE_BINS
+    if (cloudReach == 1) reach = min(ext, CloudReach(sz0, life, texelFetch(geoTex, ivec2(i, 1), 0).z));
+#endif
     vec2 d = cp - clamp(cp, pLo, pHi);
-    bool reaches = !(dot(d, d) > ext * ext) && !(life <= 0.0);
+    bool reaches = !(dot(d, d) > reach * reach) && !(life <= 0.0);
 
     bool shadows = false;
     float hgt = texelFetch(s0Tex, tc, 0).y - 0.03;

@@ -149,5 +149,56 @@ TEST(DebrisTileSets, APieceOutsideATilesSetContributesNothingToIt) {
   }
 }
 
+// Clouds are binned by where their coverage can reach at their size now,
+// not by the draw's reach over their whole life: the frames, pixel for
+// pixel, are those of bins by the draw's reach, with fewer pieces listed.
+TEST(DebrisTileSets, CloudsBinnedByTheirReachNowLoseNoPixel) {
+  struct Run {
+    std::vector<std::vector<Texel>> frames;
+    long listed = 0;
+  };
+  const auto disc = [](float u, float v) {
+    return std::hypot(u - 0.5f, v - 0.5f) < 0.25f ? Texel{u, v, 0.5f, 1.0f} : Texel{0, 0, 0, 0};
+  };
+  auto run = [&](bool tight) {
+    Run r;
+    DebrisProgramTexts texts = DebrisProgramTexts::Embedded();
+    texts.cloudsBinnedTight = tight;
+    std::string why;
+    auto rig = StageRig::Create(&why, 128, 72, texts);
+    EXPECT_TRUE(rig) << why;
+    if (!rig) return r;
+    rig->renderW = 128;
+    rig->renderH = 72;
+    rig->SetField(DiscField(0.5f, 0.5f, 0.25f));
+    rig->SetPhysics(Constant({0.5f, 0.3f, 0, 1}));
+    rig->SetSource(disc);
+    rig->params.material = 7.0f;  // "Gas Fire"
+    rig->params.amount = 1.0f;
+    rig->dt = 0.1f;  // the clouds age through their life in a few frames
+    for (int f = 0; f < 12; ++f) {
+      EXPECT_TRUE(rig->Frame());
+      r.frames.push_back(rig->Output());
+      for (const Texel& set : testkit::Read(rig->Stage().Resources().Bins()))
+        for (int piece = 0; piece < kPieces; ++piece) r.listed += Listed(set, piece) ? 1 : 0;
+    }
+    return r;
+  };
+  const Run tight = run(true), loose = run(false);
+  ASSERT_EQ(tight.frames.size(), loose.frames.size());
+  int covered = 0;
+  for (std::size_t f = 0; f < tight.frames.size(); ++f)
+    for (std::size_t i = 0; i < tight.frames[f].size(); ++i) {
+      for (int c = 0; c < 4; ++c)
+        ASSERT_EQ(tight.frames[f][i][c], loose.frames[f][i][c]) << "frame " << f << " pixel " << i;
+      const Texel picture = disc((int(i % 128) + 0.5f) / 128, (int(i / 128) + 0.5f) / 72);
+      float change = 0.0f;
+      for (int c = 0; c < 4; ++c) change += std::fabs(loose.frames[f][i][c] - picture[c]);
+      covered += change > 0.02f ? 1 : 0;
+    }
+  EXPECT_GT(covered, 0) << "the clouds must show for the comparison to mean anything";
+  EXPECT_LT(tight.listed, loose.listed * 3 / 4) << tight.listed << " against " << loose.listed;
+}
+
 }  // namespace
 }  // namespace debris_test
