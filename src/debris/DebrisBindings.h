@@ -40,8 +40,7 @@ constexpr const char* kTileOrigin = "tileOrigin";
 constexpr const char* kViewSize = "viewSize";
 constexpr const char* kPiecesWanted = "piecesWanted";
 constexpr const char* kPiecesTex = "piecesTex";
-constexpr const char* kExpand = "mExpand";
-constexpr const char* kCloudReach = "cloudReach";
+constexpr const char* kReachFactor = "reachFactor";
 }  // namespace uniform
 
 namespace update_unit {
@@ -66,6 +65,7 @@ namespace reach_unit {
 constexpr GLuint kS0 = 0;
 constexpr GLuint kS2 = 1;
 constexpr GLuint kS3 = 2;
+constexpr GLuint kS1 = 3;
 }  // namespace reach_unit
 
 namespace bin_unit {
@@ -97,7 +97,8 @@ constexpr SamplerUnit kAtlas[] = {{atlas_unit::kSource, uniform::kSourceTex},
                                   {atlas_unit::kS2, uniform::kStateTex[2]}};
 constexpr SamplerUnit kReach[] = {{reach_unit::kS0, uniform::kStateTex[0]},
                                   {reach_unit::kS2, uniform::kStateTex[2]},
-                                  {reach_unit::kS3, uniform::kStateTex[3]}};
+                                  {reach_unit::kS3, uniform::kStateTex[3]},
+                                  {reach_unit::kS1, uniform::kStateTex[1]}};
 constexpr SamplerUnit kBin[] = {{bin_unit::kReach, uniform::kReachTex},
                                 {bin_unit::kS0, uniform::kStateTex[0]},
                                 {bin_unit::kS1, uniform::kStateTex[1]}};

@@ -34,8 +34,6 @@ struct DebrisMaterial {
 static_assert(sizeof(DebrisMaterial) == 23 * 4, "23 fields of 32 bits");
 
 constexpr int kDebrisMaterialCount = 10;
-// The shape of soft clouds, whose reach the binning bounds more tightly.
-constexpr int kCloudShape = 4;
 extern const DebrisMaterial kDebrisMaterials[kDebrisMaterialCount];
 
 // Row of kDebrisMaterials for a "Material" value, or -1 when debris is off.
@@ -59,9 +57,15 @@ constexpr int kDrawMaterialUniformCount = 8;
 extern const DebrisMaterialUniform kDrawMaterialUniforms[kDrawMaterialUniformCount];
 
 // Preset fields the reach program takes: those that change how far a piece
-// reaches beyond its size.
-constexpr int kReachMaterialUniformCount = 3;
+// reaches beyond its size, over its life and now.
+constexpr int kReachMaterialUniformCount = 5;
 extern const DebrisMaterialUniform kReachMaterialUniforms[kReachMaterialUniformCount];
+
+// How far, in sizes of the piece now, a shape's coverage can still pass the
+// draw's 0.001 cut, around its centre moved by this frame's flutter; 0 for
+// shapes without a worked-out bound, which the binning lists by the draw's
+// reach over the piece's whole life.
+float DebrisReachFactor(int shape);
 
 // mCollide of the update program: the "Collide" parameter times the row's.
 float DebrisUpdateCollide(const DebrisMaterial& row, float collideParam);

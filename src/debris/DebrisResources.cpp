@@ -81,7 +81,7 @@ bool DebrisResources::EnsurePrograms() {
         if (!ok) return;
         std::string text =
             row < 0 || !texts_.foldMaterials ? fragment : DrawTextForMaterial(fragment, row);
-        if (&p == &bin_ && !texts_.cloudsBinnedTight) text = WithLine(text, "#define FX_LOOSE_BINS 1\n");
+        if (&p == &bin_ && !texts_.binnedByReachNow) text = WithLine(text, "#define FX_LOOSE_BINS 1\n");
         ok = p.Build(vertex, nullptr, text.c_str());
         if (ok) p.AssignSamplerUnits(samplers);
       });
@@ -121,7 +121,7 @@ bool DebrisResources::CreateSet() {
                              {debris::kAtlasWidth, debris::kAtlasHeight, GL_RGBA8, true},
                              viewport) &&
          // Written whole every frame before anything reads it.
-         MakeTargets({&reachTarget_}, {debris::kPieceCount, 2, GL_RGBA32F, false},
+         MakeTargets({&reachTarget_}, {debris::kPieceCount, 3, GL_RGBA32F, false},
                              viewport);
 }
 

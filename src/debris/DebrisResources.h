@@ -26,9 +26,9 @@ struct DebrisProgramTexts {
   // Each material's values are constants in its draw program; false: the
   // draw programs take them as uniforms, as a test compares.
   bool foldMaterials = true;
-  // Clouds are binned by their reach now; false: by the draw's reach over
-  // their whole life, as a test compares.
-  bool cloudsBinnedTight = true;
+  // Shapes with a known bound are binned by their reach now; false: by the
+  // draw's reach over the piece's whole life, as a test compares.
+  bool binnedByReachNow = true;
   static DebrisProgramTexts Embedded();
 };
 
@@ -72,7 +72,8 @@ class DebrisResources {
 
   const RenderTarget& State(int copy, int k) const { return state_[copy][k]; }
   const RenderTarget& Atlas(int copy) const { return atlasTarget_[copy]; }
-  // Per piece (column), rows 0 and 1: where it appears and how far it reaches.
+  // Per piece (column), rows 0 to 2: where it appears and how far it
+  // reaches, over its life and now.
   const RenderTarget& Reach() const { return reachTarget_; }
   // One texel per tile of the output: the pieces that can touch the tile.
   const RenderTarget& Bins() const { return bins_; }

@@ -93,13 +93,10 @@ void DebrisStage::SetReachUniforms(ShaderProgram& program, const DebrisInputs& i
   const DebrisMaterial& m = kDebrisMaterials[row_];
   for (const DebrisMaterialUniform& u : kReachMaterialUniforms)
     program.SetFloat(u.name, m.*(u.field));
+  program.SetFloat(uniform::kReachFactor, DebrisReachFactor(m.mShape));
 }
 
 void DebrisStage::SetBinUniforms(ShaderProgram& program, const DebrisInputs& in) {
-  const DebrisMaterial& m = kDebrisMaterials[row_];
-  program.SetFloat(uniform::kLastDt, in.dt);
-  program.SetFloat(uniform::kExpand, m.mExpand);
-  program.SetInt(uniform::kCloudReach, m.mShape == kCloudShape ? 1 : 0);
   program.SetFloat(uniform::kAspect, aspect_);
   program.SetInt(uniform::kTilePixels, kBinTilePixels);
   program.SetVec2(uniform::kViewSize, float(in.viewportWidth), float(in.viewportHeight));
@@ -130,7 +127,10 @@ void DebrisStage::Bin(const DebrisInputs& in, ScreenQuad& quad) {
   auto state = [&](int k) { return resources_.State(current_, k).TextureName(); };
   ::DrawPass(
       resources_.ReachProgram(), resources_.Reach(), quad,
-      {{reach_unit::kS0, state(0)}, {reach_unit::kS2, state(2)}, {reach_unit::kS3, state(3)}},
+      {{reach_unit::kS0, state(0)},
+       {reach_unit::kS2, state(2)},
+       {reach_unit::kS3, state(3)},
+       {reach_unit::kS1, state(1)}},
       [&](ShaderProgram& p) { SetReachUniforms(p, in); });
   ::DrawPass(resources_.BinProgram(), resources_.Bins(), quad,
              {{bin_unit::kReach, resources_.Reach().TextureName()},

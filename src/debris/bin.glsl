@@ -17,9 +17,6 @@ uniform sampler2D s1Tex;   // life, grav, angle, spin
 uniform vec2 viewSize;     // the output in pixels
 uniform int tilePixels;
 uniform float aspect;
-uniform float lastDt;
-uniform float mExpand;
-uniform int cloudReach;    // 1: the pieces are clouds, whose reach is bound below
 
 const int kPieces = 96;
 // The floor shadow's band: the bottom 8 % of the output.
@@ -28,21 +25,9 @@ const float kBandTop = 0.08;
 // the shadow factor is exactly zero.
 const float kShadowCut = 104.0;
 
-// The draw's reach allows for the largest a piece gets over its life; a
-// cloud is that large only when old. Where its coverage can still pass the
-// draw's 0.001 cut, at its size now: the three lobes (0.32 each at most,
-// centres 0.45 and 0.4 from its own) and the blob it melts into (0.35 of
-// 0.85) fall below 0.001 together beyond 1.97 of its size (1.6e-4 at 2.2),
-// measured across the shutter squeeze, which shortens distances along the
-// travel by 1 + blurLen at most. Growth only divides the coverage, and
-// depth, life and blur only scale it down.
-const float kCloudReach = 2.2;
-
-float CloudReach(float sz0, float life, float spd) {
-  float endB = 1.0 - smoothstep(0.0, 0.5, life);
-  float sz = max(sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB), 1e-6);
-  float blurLen = spd * lastDt * 0.5 / max(sz, 1e-4);
-  return kCloudReach * sz * (1.0 + blurLen);
+bool Meets(vec2 centre, float radius, vec2 pLo, vec2 pHi) {
+  vec2 d = centre - clamp(centre, pLo, pHi);
+  return !(dot(d, d) > radius * radius);
 }
 
 void main() {
@@ -68,12 +53,12 @@ void main() {
 
     // The draw skips a piece when its distance exceeds ext or life <= 0;
     // the same comparisons keep it here. A NaN reach lists the piece.
-    float reach = ext;
+    bool reaches = Meets(cp, ext, pLo, pHi) && !(life <= 0.0);
 #ifndef FX_LOOSE_BINS
-    if (cloudReach == 1) reach = min(ext, CloudReach(sz0, life, texelFetch(geoTex, ivec2(i, 1), 0).z));
+    // Where its coverage can reach this frame, when its shape has a bound.
+    vec4 now = texelFetch(geoTex, ivec2(i, 2), 0);
+    if (now.z > 0.0) reaches = reaches && Meets(now.xy, now.z, pLo, pHi);
 #endif
-    vec2 d = cp - clamp(cp, pLo, pHi);
-    bool reaches = !(dot(d, d) > reach * reach) && !(life <= 0.0);
 
     bool shadows = false;
     float hgt = texelFetch(s0Tex, tc, 0).y - 0.03;

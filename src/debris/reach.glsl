@@ -4,6 +4,8 @@
 // same numbers. One fragment per piece (column i) and row:
 //   row 0: projected centre cp.xy, reach ext, projected size sz0
 //   row 1: projected velocity vP.xy, its length spd, perspective persp
+//   row 2: where its coverage can reach this frame, for the binning: a
+//          centre and a radius, or radius 0 when its shape has no bound
 
 in vec2 uv;
 out vec4 fragColor;
@@ -11,12 +13,18 @@ out vec4 fragColor;
 uniform sampler2D s0Tex;  // pos.xy, vel.xy
 uniform sampler2D s2Tex;  // size, sd, spawned, lifeS
 uniform sampler2D s3Tex;  // z, vz, tilt, tiltSpeed
+uniform sampler2D s1Tex;  // life, grav, angle, spin
 
 uniform float lastDt;
 uniform float aspect;
 uniform float mStretch;
 uniform float mExpand;
 uniform float mFlutA;
+uniform float mFlutW;
+uniform float mLife;
+// How far the shape's coverage can still pass the draw's 0.001 cut, in
+// sizes of the piece now; 0: no bound is known (see DebrisReachFactor).
+uniform float reachFactor;
 
 const float DCAM = 2.0;
 
@@ -40,5 +48,19 @@ void main() {
   float ext = sz0 * (1.0 + mStretch * spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2 +
               spd * lastDt * 1.5;
 
-  fragColor = gl_FragCoord.y < 1.0 ? vec4(cp, ext, sz0) : vec4(vP, spd, persp);
+  // The draw's reach allows for the largest a piece gets over its life and
+  // the widest it flutters. Its coverage now lies around its centre moved
+  // by this frame's flutter, reachFactor times its size now, measured
+  // across the shutter squeeze, which shortens distances along the travel
+  // by 1 + blurLen at most. The same formulas as the draw's.
+  float life = texelFetch(s1Tex, tc, 0).x;
+  float age = (1.0 - life) * mLife;
+  float endB = 1.0 - smoothstep(0.0, 0.5, life);
+  float sz = max(sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB), 1e-6);
+  float blurLen = spd * lastDt * 0.5 / max(sz, 1e-4);
+  vec2 fl = vec2(mFlutA / max(mFlutW, 1e-3) * sin(mFlutW * age + s2.y), 0.0) * persp;
+  vec4 now = vec4(cp + fl, reachFactor * sz * (1.0 + blurLen), 0.0);
+
+  int row = int(gl_FragCoord.y);
+  fragColor = row == 0 ? vec4(cp, ext, sz0) : row == 1 ? vec4(vP, spd, persp) : now;
 }

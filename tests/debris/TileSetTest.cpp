@@ -149,10 +149,16 @@ TEST(DebrisTileSets, APieceOutsideATilesSetContributesNothingToIt) {
   }
 }
 
-// Clouds are binned by where their coverage can reach at their size now,
-// not by the draw's reach over their whole life: the frames, pixel for
-// pixel, are those of bins by the draw's reach, with fewer pieces listed.
-TEST(DebrisTileSets, CloudsBinnedByTheirReachNowLoseNoPixel) {
+// Clouds and leaves are binned by where their coverage can reach at their
+// size and flutter now, not by the draw's reach over their whole life: the
+// frames, pixel for pixel, are those of bins by the draw's reach, with
+// fewer pieces listed.
+TEST(DebrisTileSets, PiecesBinnedByTheirReachNowLoseNoPixel) {
+  // Tiles a little smaller than the largest pieces' reach, as in a 720p
+  // output, so that a reach cut short leaves some covered pixel out.
+  constexpr int kW = 640, kH = 360;
+  for (const float material : {7.0f, 4.0f}) {  // "Gas Fire", "Leaf Paper"
+  SCOPED_TRACE(material);
   struct Run {
     std::vector<std::vector<Texel>> frames;
     long listed = 0;
@@ -163,19 +169,19 @@ TEST(DebrisTileSets, CloudsBinnedByTheirReachNowLoseNoPixel) {
   auto run = [&](bool tight) {
     Run r;
     DebrisProgramTexts texts = DebrisProgramTexts::Embedded();
-    texts.cloudsBinnedTight = tight;
+    texts.binnedByReachNow = tight;
     std::string why;
-    auto rig = StageRig::Create(&why, 128, 72, texts);
+    auto rig = StageRig::Create(&why, kW, kH, texts);
     EXPECT_TRUE(rig) << why;
     if (!rig) return r;
-    rig->renderW = 128;
-    rig->renderH = 72;
+    rig->renderW = kW;
+    rig->renderH = kH;
     rig->SetField(DiscField(0.5f, 0.5f, 0.25f));
     rig->SetPhysics(Constant({0.5f, 0.3f, 0, 1}));
     rig->SetSource(disc);
-    rig->params.material = 7.0f;  // "Gas Fire"
+    rig->params.material = material;
     rig->params.amount = 1.0f;
-    rig->dt = 0.1f;  // the clouds age through their life in a few frames
+    rig->dt = 0.1f;  // the pieces age through their life in a few frames
     for (int f = 0; f < 12; ++f) {
       EXPECT_TRUE(rig->Frame());
       r.frames.push_back(rig->Output());
@@ -191,13 +197,14 @@ TEST(DebrisTileSets, CloudsBinnedByTheirReachNowLoseNoPixel) {
     for (std::size_t i = 0; i < tight.frames[f].size(); ++i) {
       for (int c = 0; c < 4; ++c)
         ASSERT_EQ(tight.frames[f][i][c], loose.frames[f][i][c]) << "frame " << f << " pixel " << i;
-      const Texel picture = disc((int(i % 128) + 0.5f) / 128, (int(i / 128) + 0.5f) / 72);
+      const Texel picture = disc((int(i % kW) + 0.5f) / kW, (int(i / kW) + 0.5f) / kH);
       float change = 0.0f;
       for (int c = 0; c < 4; ++c) change += std::fabs(loose.frames[f][i][c] - picture[c]);
       covered += change > 0.02f ? 1 : 0;
     }
-  EXPECT_GT(covered, 0) << "the clouds must show for the comparison to mean anything";
+  EXPECT_GT(covered, 0) << "the pieces must show for the comparison to mean anything";
   EXPECT_LT(tight.listed, loose.listed * 3 / 4) << tight.listed << " against " << loose.listed;
+  }
 }
 
 }  // namespace
