@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/InProcess.h"
+#include "support/InProcessHost.h"
 #include "support/PluginState.h"
 #include "Fixtures.h"
 #include "GlContext.h"
@@ -36,20 +37,13 @@ class DebrisFrame : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(kDemoClockSet);
     std::string why;
-    ctx = harness::GlContext::Create(&why);
-    ASSERT_TRUE(ctx) << why;
-    input = harness::InputTexture::Create(kW, kH);
-    output = harness::HostFramebuffer::Create(kW, kH);
-    ASSERT_TRUE(input && output);
+    ASSERT_TRUE(host.Open(&why)) << why;
+    ASSERT_TRUE(host.Resize(kW, kH));
   }
   void TearDown() override {
     for (auto& fx : instances) fx->GLTeardown();
     instances.clear();
-    input.reset();
-    output.reset();
-    if (ctx) {
-      for (const std::string& e : ctx->TakeErrors()) ADD_FAILURE() << "GL: " << e;
-    }
+    host.Close();
   }
 
   DORO_Sand& Make() {
@@ -70,26 +64,10 @@ class DebrisFrame : public ::testing::Test {
 
   // One host frame at time t of a performer (moving unless still).
   harness::Image Render(DORO_Sand& fx, double t, bool still = false) {
-    const harness::PerformerMotion motion =
-        still ? harness::PerformerMotion::Still() : harness::PerformerMotion();
-    EXPECT_TRUE(input->Upload(harness::Performer(kW, kH, t, motion)));
-    const auto& c = harness::kUnwrittenSentinel;
-    output->Clear(c[0], c[1], c[2], c[3]);
-    output->Bind();
-    fx.SetHostTime(t);
-    FFGLTextureStruct record = input->Record();
-    FFGLTextureStruct* inputs[1] = {&record};
-    ProcessOpenGLStruct frame{1, inputs, output->Framebuffer()};
-    before = harness::GlStateSnapshot::Capture();
-    EXPECT_EQ(fx.ProcessFrame(frame), kFFSuccess);
-    after = harness::GlStateSnapshot::Capture();
-    return output->Read();
+    return host.Render(fx, t, still ? harness::PerformerMotion::Still() : harness::PerformerMotion());
   }
 
-  std::string StateChanges() const {
-    return harness::DescribeStateChanges(before, after,
-                                         testkit::PluginFrameState());
-  }
+  std::string StateChanges() const { return host.StateChanges(); }
 
   int LivePieces(DORO_Sand& fx) {
     const DebrisStage& stage = Pipeline(fx).Debris();
@@ -102,11 +80,8 @@ class DebrisFrame : public ::testing::Test {
     return alive;
   }
 
-  std::unique_ptr<harness::GlContext> ctx;
-  std::unique_ptr<harness::InputTexture> input;
-  std::unique_ptr<harness::HostFramebuffer> output;
+  testkit::InProcessHost host;
   std::vector<std::unique_ptr<DORO_Sand>> instances;
-  harness::GlStateSnapshot before, after;
 };
 
 TEST_F(DebrisFrame, OffRendersExactlyAsWithoutDebris) {

@@ -18,6 +18,7 @@
 #include "framework/FXBase.h"
 #include "framework/FrameworkParams.h"
 #include "support/InProcess.h"
+#include "support/InProcessHost.h"
 #include "support/PluginState.h"
 
 namespace {
@@ -32,33 +33,23 @@ class MainProgramVariants : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(kDemoClockSet);
     std::string why;
-    ctx = harness::GlContext::Create(&why);
-    ASSERT_TRUE(ctx) << why;
+    ASSERT_TRUE(host.Open(&why)) << why;
   }
   void TearDown() override {
     for (auto& fx : instances) fx->GLTeardown();
     instances.clear();
-    input.reset();
-    output.reset();
-    if (ctx) {
-      for (const std::string& e : ctx->TakeErrors()) ADD_FAILURE() << "GL: " << e;
-    }
+    host.Close();
   }
 
-  void MakeHost(int w, int h) {
-    input = harness::InputTexture::Create(w, h);
-    output = harness::HostFramebuffer::Create(w, h);
-    ASSERT_TRUE(input && output);
-    width = w;
-    height = h;
-  }
+  void MakeHost(int w, int h) { ASSERT_TRUE(host.Resize(w, h)); }
 
   template <typename Effect = DORO_Sand>
   FXBase& Make(bool variants) {
     instances.push_back(std::make_unique<Effect>());
     FXBase& fx = *instances.back();
     fx.UseProgramVariants(variants);
-    EXPECT_EQ(fx.GLSetup({0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)}),
+    EXPECT_EQ(fx.GLSetup({0, 0, static_cast<FFUInt32>(host.Width()),
+                          static_cast<FFUInt32>(host.Height())}),
               kFFSuccess);
     return fx;
   }
@@ -67,27 +58,13 @@ class MainProgramVariants : public ::testing::Test {
 
   // One host frame at time t of the moving performer, checked for GL state.
   harness::Image Render(FXBase& fx, double t) {
-    EXPECT_TRUE(input->Upload(harness::Performer(width, height, t)));
-    const auto& c = harness::kUnwrittenSentinel;
-    output->Clear(c[0], c[1], c[2], c[3]);
-    output->Bind();
-    fx.SetHostTime(t);
-    FFGLTextureStruct record = input->Record();
-    FFGLTextureStruct* inputs[1] = {&record};
-    ProcessOpenGLStruct frame{1, inputs, output->Framebuffer()};
-    const harness::GlStateSnapshot before = harness::GlStateSnapshot::Capture();
-    EXPECT_EQ(fx.ProcessFrame(frame), kFFSuccess);
-    const harness::GlStateSnapshot after = harness::GlStateSnapshot::Capture();
-    EXPECT_EQ(harness::DescribeStateChanges(before, after, testkit::PluginFrameState()), "");
-    harness::Image out = output->Read();
+    harness::Image out = host.Render(fx, t);
+    EXPECT_EQ(host.StateChanges(), "");
     EXPECT_EQ(harness::PremultipliedProblems(out, 1), "");
     return out;
   }
 
-  std::unique_ptr<harness::GlContext> ctx;
-  std::unique_ptr<harness::InputTexture> input;
-  std::unique_ptr<harness::HostFramebuffer> output;
-  int width = 0, height = 0;
+  testkit::InProcessHost host;
   std::vector<std::unique_ptr<FXBase>> instances;
 };
 
@@ -178,7 +155,7 @@ TEST_F(MainProgramVariants, AVariantThatFailsToBuildLeavesTheGeneralProgramDrawi
   // Reported once, as the host's log and the driver's debug output see it;
   // no GL error beyond the compiler's message.
   EXPECT_NE(printed.find("Fragment Shader error: "), std::string::npos) << printed;
-  const std::vector<std::string> messages = ctx->TakeErrors();
+  const std::vector<std::string> messages = host.Context().TakeErrors();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("syntax error"), std::string::npos) << messages[0];
   // The local variable, not the parameter, scales the picture: it is drawn.
