@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 
 #include "glbase/SamplerTable.h"
+#include "glbase/TileQuads.h"
 
 namespace debris {
 
@@ -35,11 +36,9 @@ constexpr const char* kLastDt = "lastDt";
 constexpr const char* kPtime = "ptime";
 constexpr const char* kReachTex = "geoTex";
 constexpr const char* kBinTex = "binTex";
-constexpr const char* kTilePixels = "tilePixels";
+constexpr const char* kTilePixels = tile_quads::kTilePixels;  // the bin and draw read it too
+constexpr const char* kViewSize = tile_quads::kViewSize;
 constexpr const char* kTileOrigin = "tileOrigin";
-constexpr const char* kViewSize = "viewSize";
-constexpr const char* kPiecesWanted = "piecesWanted";
-constexpr const char* kPiecesTex = "piecesTex";
 constexpr const char* kReachFactor = "reachFactor";
 }  // namespace uniform
 
@@ -109,10 +108,10 @@ constexpr SamplerUnit kDraw[] = {
     {draw_unit::kReach, uniform::kReachTex},     {draw_unit::kBins, uniform::kBinTex}};
 // The tiles no piece reaches: the picture, and the sets that choose the tiles.
 constexpr SamplerUnit kPlain[] = {{draw_unit::kSource, uniform::kSourceTex},
-                                  {draw_unit::kBins, uniform::kBinTex}};
+                                  {draw_unit::kBins, tile_quads::kTileFlags}};
 // The tiles with pieces: the pieces' target, and the sets.
-constexpr SamplerUnit kPiecesCopy[] = {{draw_unit::kPieces, uniform::kPiecesTex},
-                                       {draw_unit::kBins, uniform::kBinTex}};
+constexpr SamplerUnit kPiecesCopy[] = {{draw_unit::kPieces, tile_quads::kCopySource},
+                                       {draw_unit::kBins, tile_quads::kTileFlags}};
 
 static_assert(OneUnitPerSampler(kUpdate) && OneUnitPerSampler(kAtlas) &&
                   OneUnitPerSampler(kReach) && OneUnitPerSampler(kBin) && OneUnitPerSampler(kDraw) &&

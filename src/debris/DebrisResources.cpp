@@ -9,7 +9,7 @@
 DebrisProgramTexts DebrisProgramTexts::Embedded() {
   return {glsl::passes_pass_vertex, glsl::debris_update,       glsl::debris_draw,
           glsl::debris_atlas,        glsl::debris_reach,        glsl::debris_bin,
-          glsl::debris_tiles_vertex, glsl::debris_plain,        glsl::debris_pieces_copy};
+          glsl::glbase_tile_quads_vertex, glsl::debris_plain,   glsl::glbase_texel_copy};
 }
 
 namespace {

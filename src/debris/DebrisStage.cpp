@@ -103,9 +103,8 @@ void DebrisStage::SetBinUniforms(ShaderProgram& program, const DebrisInputs& in)
 }
 
 void DebrisStage::SetTileUniforms(ShaderProgram& program, const DebrisInputs& in, bool pieces) {
-  program.SetInt(uniform::kTilePixels, kBinTilePixels);
-  program.SetVec2(uniform::kViewSize, float(in.viewportWidth), float(in.viewportHeight));
-  program.SetInt(uniform::kPiecesWanted, pieces ? 1 : 0);
+  tile_quads::SetTileUniforms(program, kBinTilePixels, in.viewportWidth, in.viewportHeight,
+                              pieces ? tile_quads::Tiles::kFlagged : tile_quads::Tiles::kOthers);
 }
 
 void DebrisStage::SetDrawUniforms(ShaderProgram& program, const DebrisInputs& in) {
@@ -142,7 +141,6 @@ void DebrisStage::Bin(const DebrisInputs& in, ScreenQuad& quad) {
 void DebrisStage::Draw(const DebrisInputs& in, ScreenQuad& quad) {
   auto state = [&](int k) { return resources_.State(current_, k).TextureName(); };
   const RenderTarget& bins = resources_.Bins();
-  const GLsizei tileVertices = GLsizei(6 * bins.Width() * bins.Height());
   BoundInputs inputs({{draw_unit::kSource, resources_.Source()->TextureName()},
                       {draw_unit::kAtlas, resources_.Atlas(current_).TextureName()},
                       {draw_unit::kS0 + 0, state(0)},
@@ -151,13 +149,13 @@ void DebrisStage::Draw(const DebrisInputs& in, ScreenQuad& quad) {
                       {draw_unit::kS0 + 3, state(3)},
                       {draw_unit::kReach, resources_.Reach().TextureName()},
                       {draw_unit::kBins, bins.TextureName()}});
-  DrawPieces(in, quad, tileVertices);
+  DrawPieces(in, quad);
   // Bound only now: the pieces' target was drawn into until here.
   inputs.Bind({draw_unit::kPieces, resources_.Pieces().TextureName()});
-  DrawOutput(in, quad, tileVertices);
+  DrawOutput(in, quad);
 }
 
-void DebrisStage::DrawPieces(const DebrisInputs& in, ScreenQuad& quad, GLsizei tileVertices) {
+void DebrisStage::DrawPieces(const DebrisInputs& in, ScreenQuad& quad) {
   // The piece loop runs only where a tile's set lists a piece: the tiles are
   // marked in the stencil and the loop is drawn over the whole target with
   // the stencil test, so every pixel it shades is shaded exactly as by one
@@ -175,7 +173,7 @@ void DebrisStage::DrawPieces(const DebrisInputs& in, ScreenQuad& quad, GLsizei t
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     ScopedProgramUse use(marks.ProgramName());
     SetTileUniforms(marks, in, true);
-    quad.DrawVertices(tileVertices);
+    tile_quads::DrawTileQuads(quad, resources_.Bins());
   }
   glStencilFunc(GL_EQUAL, 1, 0xFFu);
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
@@ -184,7 +182,7 @@ void DebrisStage::DrawPieces(const DebrisInputs& in, ScreenQuad& quad, GLsizei t
   quad.DrawQuad();
 }
 
-void DebrisStage::DrawOutput(const DebrisInputs& in, ScreenQuad& quad, GLsizei tileVertices) {
+void DebrisStage::DrawOutput(const DebrisInputs& in, ScreenQuad& quad) {
   // The picture where no piece reaches, the pieces' target elsewhere.
   ShaderProgram& plain = resources_.PlainProgram();
   ShaderProgram& copy = resources_.PiecesCopyProgram();
@@ -192,10 +190,10 @@ void DebrisStage::DrawOutput(const DebrisInputs& in, ScreenQuad& quad, GLsizei t
   {
     ScopedProgramUse use(plain.ProgramName());
     SetTileUniforms(plain, in, false);
-    quad.DrawVertices(tileVertices);
+    tile_quads::DrawTileQuads(quad, resources_.Bins());
   }
   ScopedProgramUse use(copy.ProgramName());
   SetTileUniforms(copy, in, true);
-  copy.SetVec2(uniform::kTileOrigin, float(in.viewportX), float(in.viewportY));
-  quad.DrawVertices(tileVertices);
+  copy.SetVec2(tile_quads::kCopyOrigin, float(in.viewportX), float(in.viewportY));
+  tile_quads::DrawTileQuads(quad, resources_.Bins());
 }

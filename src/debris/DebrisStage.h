@@ -77,8 +77,8 @@ class DebrisStage {
   void SetDrawUniforms(ShaderProgram& program, const DebrisInputs& in);
   // The pieces into their own target, then the output from it and from
   // the picture.
-  void DrawPieces(const DebrisInputs& in, ScreenQuad& quad, GLsizei tileVertices);
-  void DrawOutput(const DebrisInputs& in, ScreenQuad& quad, GLsizei tileVertices);
+  void DrawPieces(const DebrisInputs& in, ScreenQuad& quad);
+  void DrawOutput(const DebrisInputs& in, ScreenQuad& quad);
   // What the tile programs need: which tiles, those with pieces or the
   // empty ones.
   void SetTileUniforms(ShaderProgram& program, const DebrisInputs& in, bool pieces);

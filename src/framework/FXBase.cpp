@@ -56,11 +56,13 @@ void FXBase::SetupEffect(const std::string& source, int studio3D, int autoMateri
   in.frameworkMotion = settings_.frameworkMotion;
   in.preEnabled = settings_.preEnabled;
   in.stateEnabled = settings_.stateEnabled;
+  in.quietTiles = settings_.quietTiles;
   assembly::AssembledPrograms out = assembly::AssembleEffectPrograms(in);
   settings_.genericInertia = out.genericInertia;
   SetFragmentCode(std::move(out.mainText));
   preText_ = std::move(out.preText);
   stateText_ = std::move(out.stateText);
+  tilesText_ = std::move(out.tilesText);
 }
 
 FFResult FXBase::OnGLReady() {

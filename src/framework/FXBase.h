@@ -27,6 +27,7 @@ struct FXSettings {
   bool stateEnabled = false;
   float stateScale = 1.0f;
   int stateIterations = 1;
+  bool quietTiles = false;  // the effect has a quiet form and a tile test
   int historyCount = 0;
   float historyScale = 0.5f;
   float historyInterval = 0.1f;  // seconds
@@ -42,10 +43,11 @@ class FXBase : public ffglqs::Effect {
   FFResult DrawFrame(const ProcessOpenGLStruct& frame) override;
   void OnGLRelease() override;
 
-  // Called by the main pass just before it draws, with the main program bound
-  // and all its inputs set.
+  // Called by the main pass just before each draw, with the main program
+  // bound and all its inputs set: once a frame, or twice on a frame drawn
+  // in quiet tiles (the quiet form, then the full one).
   virtual void OnBeforeMainDraw();
-  // Called just after the main draw.
+  // Called just after each main draw.
   virtual void OnAfterMainDraw();
   // Called once per frame after the field passes, with the viewport restored.
   virtual void OnFieldsReady();
@@ -54,6 +56,7 @@ class FXBase : public ffglqs::Effect {
   // Program texts from SetupEffect; the main text is FragmentCode().
   const std::string& PreText() const { return preText_; }
   const std::string& StateText() const { return stateText_; }
+  const std::string& TilesText() const { return tilesText_; }
 
   // The value the parameter with this registered name renders with (its
   // render value, as its shader uniform carries it), or the fallback when the
@@ -71,6 +74,10 @@ class FXBase : public ffglqs::Effect {
   // one every `interval` seconds.
   void EnableHistory(int count, float scale = 0.5f, float interval = 0.1f);
   void SetPreFixedSize(int width, int height);
+  // The effect's source defines fxTileBusy and leaves its costly part out
+  // where fxQuiet is 1 (see the quiet tiles in the common library): the
+  // main pass is then drawn in its quiet form wherever the tile test allows.
+  void EnableQuietTiles() { settings_.quietTiles = true; }
 
   // Appends the framework parameters, sets every display name and assembles
   // the main, pre and state program texts from the effect's source.
@@ -83,5 +90,6 @@ class FXBase : public ffglqs::Effect {
   FXSettings settings_;
   std::string preText_;
   std::string stateText_;
+  std::string tilesText_;
   std::unique_ptr<FXPipeline> pipeline_;
 };

@@ -108,7 +108,7 @@ AssembledPrograms AssembleEffectPrograms(const AssemblyInput& input) {
                  glsl::shaders_prelude_main + glsl::shaders_safemath +
                  RewrittenBody(effect, glsl::shaders_main_wrapper);
 
-  // Pre and state: the effect's main stays in the text, uncalled, and its
+  // Pre, state and tile test: the effect's main stays in the text, uncalled, and its
   // i_uv keeps the undisplaced position.
   const std::string unusedMain = ReplaceFirst(input.source, "void main()", "void fxUnusedMainQor()");
   if (input.preEnabled) {
@@ -118,6 +118,10 @@ AssembledPrograms AssembleEffectPrograms(const AssemblyInput& input) {
   if (input.stateEnabled) {
     out.stateText = std::string(glsl::shaders_prelude_state) + glsl::shaders_safemath +
                     RewrittenBody(unusedMain, glsl::shaders_main_state);
+  }
+  if (input.quietTiles) {
+    out.tilesText = std::string(glsl::shaders_prelude_tiles) + glsl::shaders_safemath +
+                    RewrittenBody(unusedMain, glsl::shaders_main_tiles);
   }
   return out;
 }

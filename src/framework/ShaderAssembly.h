@@ -19,6 +19,7 @@ struct AssemblyInput {
   bool frameworkMotion = false;  // compile the motion reveal of the wrapper main
   bool preEnabled = false;     // build the pre-pass program
   bool stateEnabled = false;   // build the state-pass program
+  bool quietTiles = false;     // build the tile test; the source defines fxTileBusy
 };
 
 struct AssembledPrograms {
@@ -26,6 +27,7 @@ struct AssembledPrograms {
   std::string mainText;
   std::string preText;    // empty unless preEnabled
   std::string stateText;  // empty unless stateEnabled
+  std::string tilesText;  // empty unless quietTiles
 };
 
 AssembledPrograms AssembleEffectPrograms(const AssemblyInput& input);

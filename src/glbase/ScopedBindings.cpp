@@ -36,7 +36,9 @@ ScopedStencilTest::ScopedStencilTest() {
     glGetIntegerv(n.depthPass, &f.depthPass);
     glGetIntegerv(n.writeMask, &f.writeMask);
   }
+  glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &clearValue_);
   glStencilMask(~0u);
+  glClearStencil(0);
   glEnable(GL_STENCIL_TEST);
 }
 
@@ -50,6 +52,7 @@ ScopedStencilTest::~ScopedStencilTest() {
     glStencilOpSeparate(face, GLenum(f.fail), GLenum(f.depthFail), GLenum(f.depthPass));
     glStencilMaskSeparate(face, GLuint(f.writeMask));
   }
+  glClearStencil(clearValue_);
 }
 
 ScopedTargetBinding::~ScopedTargetBinding() {

@@ -25,9 +25,10 @@ class ScopedTextureUnit {
   ScopedTextureUnit& operator=(const ScopedTextureUnit&) = delete;
 };
 
-// The stencil test on, writing every stencil bit, for a scope. The host's
-// stencil function, operations and write masks are read at the start and
-// put back at the end; the test is off again.
+// The stencil test on, writing every stencil bit and clearing to 0, for a
+// scope. The host's stencil function, operations, write masks and clear
+// value are read at the start and put back at the end; the test is off
+// again.
 class ScopedStencilTest {
  public:
   ScopedStencilTest();
@@ -40,6 +41,7 @@ class ScopedStencilTest {
     GLint func, ref, valueMask, fail, depthFail, depthPass, writeMask;
   };
   Face front_{}, back_{};
+  GLint clearValue_ = 0;
 };
 
 // Draws that write no colour, only stencil, for a scope.

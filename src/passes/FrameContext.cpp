@@ -13,6 +13,8 @@ void FrameContext::Begin(const FFGLTextureStruct& in, Size fieldSize, const Fram
   input = in.Handle;
   hardwareWidth = in.HardwareWidth;
   hardwareHeight = in.HardwareHeight;
+  inputWidth = in.HardwareWidth;
+  inputHeight = in.HardwareHeight;
   ffglqs::MaxUV(in, maxU, maxV);
   field = fieldSize;
   fieldTexelY = 1.0f / float(fieldSize.height);

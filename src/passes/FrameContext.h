@@ -39,8 +39,11 @@ struct FrameContext {
   std::uint32_t hardwareHeight = 0;
   float maxU = 1.0f;
   float maxV = 1.0f;
-  // The frame's input: the stabilised copy once the stabilise pass drew.
+  // The frame's input: the stabilised copy once the stabilise pass drew,
+  // and its texture's size (the picture is its maxU x maxV part either way).
   GLuint input = 0;
+  std::uint32_t inputWidth = 0;
+  std::uint32_t inputHeight = 0;
 
   Viewport viewport;  // read at the start of the frame
   Size field;

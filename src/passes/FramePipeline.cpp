@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "framework/FXBase.h"
+#include "framework/FrameworkParams.h"
+#include "glbase/DrawBufferFormat.h"
 #include "glbase/ScopedBindings.h"
 #include "passes/FrameContext.h"
 #include "passes/MainPass.h"
@@ -35,7 +37,7 @@ bool FramePipeline::Build(FXBase& fx) {
   // The base built the main program; its samplers (and those of every
   // variant it builds later) get the effect units here.
   fx.SetMainSamplerUnits(samplers::kMain);
-  RegisterMainProgramFolds(fx);
+  foldBits_ = RegisterMainProgramFolds(fx);
   return programs_.Build(fx);
 }
 
@@ -67,9 +69,9 @@ FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
   StatePasses(f, beatBefore);
   PassTimerBegin(kTimeMain);
   const Destination destination = ChooseDestination(f, c);
-  MainPass(f, destination);
+  const RenderTarget* picture = MainPass(f, destination);
   PassTimerBegin(kTimeUpscale);
-  if (destination.output == FrameOutput::kScaled) RunUpscaleBlit(f, *destination.target);
+  if (destination.output == FrameOutput::kScaled) RunUpscaleBlit(f, *picture);
   PassTimerBegin(kTimeDebris);
   if (destination.output == FrameOutput::kDebris) DebrisOutput(f);
   EndFrame(f, c, destination.output);
@@ -122,13 +124,44 @@ FramePipeline::Destination FramePipeline::ChooseDestination(const FrameContext& 
   return {};
 }
 
-void FramePipeline::MainPass(FrameContext& f, const Destination& d) {
+const RenderTarget* FramePipeline::MainPass(FrameContext& f, const Destination& d) {
+  report_.beatClock = beat_.Advance(f.barPhase);
+  report_.quietTiles = MainPassInTiles(f, d);
+  if (report_.quietTiles) return &quiet_.Target();
   // An offscreen destination starts transparent; the output stages set the
   // viewport they draw with themselves.
   std::optional<ScopedPassTarget> bind;
   if (d.target) bind.emplace(*d.target, ScopedPassTarget::kClear);
-  report_.beatClock = beat_.Advance(f.barPhase);
-  RunMainPass(f, {fields_, stabilisation_, history_, pre_, state_, report_.beatClock, d.target});
+  RunMainPass(f, {fields_, stabilisation_, history_, pre_, state_, foldBits_, report_.beatClock,
+                  d.target});
+  return d.target;
+}
+
+bool FramePipeline::MainPassInTiles(FrameContext& f, const Destination& d) {
+  if (!f.settings.quietTiles || d.output == FrameOutput::kDebris) return false;
+  // Copied to the host, the split must shade the very pixel positions and
+  // resolution the host's framebuffer would: its viewport at the window's
+  // origin, the size the instance was told.
+  const FFGLViewportStruct& told = f.fx.Viewport();
+  if (!d.target && (f.viewport.x != 0 || f.viewport.y != 0 ||
+                    GLint(told.width) != f.viewport.width || GLint(told.height) != f.viewport.height))
+    return false;
+  // The wrapper moves where the effect samples by up to 0.02 of the
+  // picture times Inertia.
+  const float inertia =
+      f.settings.genericInertia ? f.fx.ParamValue(fxparam::kInertia, 0.0f) : 0.0f;
+  const float reach = inertia > 0.0f ? 0.021f * inertia : 0.0f;
+  if (!std::isfinite(reach)) return false;
+  MainPassInputs in{fields_, stabilisation_, history_, pre_, state_, foldBits_, report_.beatClock,
+                    &quiet_.Target()};
+  if (!QuietFormReady(f, in)) return false;
+  const int width = d.target ? int(d.target->Width()) : f.viewport.width;
+  const int height = d.target ? int(d.target->Height()) : f.viewport.height;
+  const GLenum format = d.target ? d.target->InternalFormat() : ExactCopyFormatForDrawBuffer();
+  if (!quiet_.Prepare(f, width, height, format, reach)) return false;
+  if (!RunMainPassInTiles(f, in, quiet_)) return false;
+  if (!d.target) quiet_.CopyToViewport(f);
+  return true;
 }
 
 void FramePipeline::DebrisOutput(FrameContext& f) {
@@ -181,6 +214,7 @@ void FramePipeline::Release(FXBase&) {
   state_.Release();
   ReleasePooledTarget(scaledOutput_);
   debris_.Release();
+  quiet_.Release();
   perf_.Release();
   clock_.Restart();
 }

@@ -14,8 +14,10 @@
 #include "passes/FrameControls.h"
 #include "passes/FrameTiming.h"
 #include "passes/HistoryRing.h"
+#include "passes/MainPass.h"
 #include "passes/PassPrograms.h"
 #include "passes/PrePass.h"
+#include "passes/QuietTiles.h"
 #include "glbase/RenderTargetPool.h"
 #include "passes/Stabilisation.h"
 
@@ -45,6 +47,7 @@ struct FrameReport {
   bool pre = false;
   int stateDraws = 0;
   FrameOutput output = FrameOutput::kNone;
+  bool quietTiles = false;  // the main pass was drawn in its two forms
   float beatClock = 0.0f;
 };
 
@@ -69,6 +72,7 @@ class FramePipeline : public FXPipeline {
   const BeatCounter& Beat() const { return beat_; }
   PoolHandle ScaledOutputHandle() const { return scaledOutput_; }
   const DebrisStage& Debris() const { return debris_; }
+  const QuietTiles& Quiet() const { return quiet_; }
   const diagnostics::PerfLog& Perf() const { return perf_; }
 
  private:
@@ -87,7 +91,9 @@ class FramePipeline : public FXPipeline {
   void PrePasses(FrameContext& frame, float beatBefore);
   void StatePasses(FrameContext& frame, float beatBefore);
   Destination ChooseDestination(const FrameContext& frame, const FrameControls& controls);
-  void MainPass(FrameContext& frame, const Destination& destination);
+  // Returns where the picture is for the upscale blit when one runs.
+  const RenderTarget* MainPass(FrameContext& frame, const Destination& destination);
+  bool MainPassInTiles(FrameContext& frame, const Destination& destination);
   void DebrisOutput(FrameContext& frame);
   void EndFrame(const FrameContext& frame, const FrameControls& controls, FrameOutput output);
 
@@ -101,6 +107,8 @@ class FramePipeline : public FXPipeline {
   BeatCounter beat_;
   PoolHandle scaledOutput_ = nullptr;
   DebrisStage debris_;
+  MainFoldBits foldBits_;
+  QuietTiles quiet_;
   diagnostics::PerfLog perf_;
   FrameReport report_;
 };

@@ -15,6 +15,19 @@ class Stabilisation;
 class HistoryRing;
 class PrePass;
 class StatePass;
+class QuietTiles;
+
+// The main program's own uniforms a variant may fold in, as bits of
+// ChooseMainProgram's argument; 0 for a fold the effect does not have.
+// Whether the wrapper reads the inertia field or low-passes in the shader
+// is known for the frame: the other way folds out (at most one of the two
+// bits is set). The quiet form is drawn only where the tile test allows.
+struct MainFoldBits {
+  unsigned inertiaFieldRead = 0;
+  unsigned inertiaInShader = 0;
+  unsigned quiet = 0;
+};
+MainFoldBits RegisterMainProgramFolds(FXBase& fx);
 
 struct MainPassInputs {
   const FieldTargets& fields;
@@ -22,23 +35,27 @@ struct MainPassInputs {
   const HistoryRing& history;
   const PrePass& pre;
   const StatePass& state;
+  const MainFoldBits& foldBits;
   float beatClock = 0.0f;
   // The offscreen destination, or null for the host framebuffer.
   const RenderTarget* offscreen = nullptr;
 };
 
-// The main program's own uniforms a variant may fold in, as bits of
-// ChooseMainProgram's argument. Whether the wrapper reads the inertia field
-// or low-passes in the shader is known for the frame: the other way folds
-// out (at most one of the two bits is set).
-constexpr unsigned kFoldInertiaFieldRead = 1u << 0;
-constexpr unsigned kFoldInertiaInShader = 1u << 1;
-void RegisterMainProgramFolds(FXBase& fx);
-
 // Binds the main program and its inputs, calls the before/after hooks around
 // the draw, and unbinds everything. The destination's framebuffer and
 // viewport are already set.
 void RunMainPass(FrameContext& frame, const MainPassInputs& inputs);
+
+// Whether the quiet form of this frame's main program is built (it starts
+// building on first need).
+bool QuietFormReady(FrameContext& frame, const MainPassInputs& inputs);
+
+// The same in two forms where the effect has a quiet form and it is built:
+// into the quiet tiles' target (cleared, `inputs.offscreen` is it), the
+// quiet form on the tiles the tile test left unmarked and the full main
+// program on the others, each draw with its own hooks. False, having drawn
+// nothing, when the quiet form is not built yet.
+bool RunMainPassInTiles(FrameContext& frame, const MainPassInputs& inputs, QuietTiles& quiet);
 
 // Stretches the scaled render over the current viewport of the host
 // framebuffer with one bilinear draw.

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "glbase/SamplerTable.h"
+#include "glbase/TileQuads.h"
 
 namespace passes {
 
@@ -19,6 +20,7 @@ constexpr GLuint kMotion = 3;
 constexpr GLuint kPre = 4;
 constexpr GLuint kPhys = 5;
 constexpr GLuint kReveal = 6;
+constexpr GLuint kCoverage = 7;
 constexpr GLuint kState = 8;
 constexpr GLuint kEcho0 = 9;    // to 12, newest first
 constexpr GLuint kInertia = 15;
@@ -47,6 +49,12 @@ constexpr const char* kEchoTex[4] = {"echoTex0", "echoTex1", "echoTex2", "echoTe
 constexpr const char* kEchoAge = "echoAge";
 constexpr const char* kEchoCount = "echoCount";
 constexpr const char* kResolution = "resolution";
+// Quiet tiles: the main program's quiet form, and what the tile test reads.
+constexpr const char* kQuiet = "fxQuiet";
+constexpr const char* kAlphaCoverage = "alphaCoverage";
+constexpr const char* kCoverageBlock = "coverageBlock";
+constexpr const char* kCoverageLevels = "coverageLevels";
+constexpr const char* kTileReach = "tileReach";
 
 // The framework passes' own inputs.
 constexpr const char* kSrc = "src";
@@ -69,21 +77,25 @@ constexpr const char* kSens = "sens";
 constexpr const char* kDt = "dt";
 constexpr const char* kInertia = "inertia";
 constexpr const char* kAspYX = "aspYX";
+constexpr const char* kBlockTexels = "blockTexels";
+constexpr const char* kBlocks = "blocks";
+constexpr const char* kFiner = "finer";
 }  // namespace uniform
 
 // Each program's samplers and their units, given to the program once when it
 // is built.
 namespace samplers {
 // Every effect program reads the framework's fields on the same units. The
-// main program has all of them; the pre and state programs all but the last,
-// the inertia field, which only the main program declares.
+// main program has all of them; the pre, state and tile-test programs all
+// but the last, the inertia field, which only the main program declares.
 constexpr SamplerUnit kMain[] = {
     {unit::kInput, uniform::kInputTexture},   {unit::kMask, uniform::kMaskField},
     {unit::kMotion, uniform::kMotionField},   {unit::kPre, uniform::kPreTex},
     {unit::kPhys, uniform::kPhysField},       {unit::kReveal, uniform::kRevealField},
     {unit::kState, uniform::kStateTex},       {unit::kEcho0 + 0, uniform::kEchoTex[0]},
     {unit::kEcho0 + 1, uniform::kEchoTex[1]}, {unit::kEcho0 + 2, uniform::kEchoTex[2]},
-    {unit::kEcho0 + 3, uniform::kEchoTex[3]}, {unit::kInertia, uniform::kInertiaField}};
+    {unit::kEcho0 + 3, uniform::kEchoTex[3]}, {unit::kCoverage, uniform::kAlphaCoverage},
+    {unit::kInertia, uniform::kInertiaField}};
 constexpr SamplerTable kPreAndState(kMain, std::size(kMain) - 1);
 static_assert(kMain[std::size(kMain) - 1].unit == unit::kInertia, "the inertia field comes last");
 // The framework's passes read their sources on the first three units.
@@ -104,12 +116,18 @@ constexpr SamplerUnit kPhysics[] = {{unit::kInput, uniform::kFieldTex},
 constexpr SamplerUnit kInertia[] = {{unit::kInput, uniform::kPhysTex}};
 constexpr SamplerUnit kHistory[] = {{unit::kInput, uniform::kInputTexture}};
 constexpr SamplerUnit kUpscale[] = {{unit::kInput, uniform::kSrc}};
+constexpr SamplerUnit kCoverageBase[] = {{unit::kInput, uniform::kInputTexture}};
+constexpr SamplerUnit kCoverageReduce[] = {{unit::kInput, uniform::kFiner}};
+constexpr SamplerUnit kTileMarks[] = {{unit::kInput, tile_quads::kTileFlags}};
+constexpr SamplerUnit kTexelCopy[] = {{unit::kInput, tile_quads::kCopySource}};
 
 static_assert(OneUnitPerSampler(kMain) && OneUnitPerSampler(kMask) && OneUnitPerSampler(kBlur) &&
                   OneUnitPerSampler(kFieldBlend) && OneUnitPerSampler(kMotion) &&
                   OneUnitPerSampler(kStabilise) && OneUnitPerSampler(kReveal) &&
                   OneUnitPerSampler(kPhysics) && OneUnitPerSampler(kInertia) &&
-                  OneUnitPerSampler(kHistory) && OneUnitPerSampler(kUpscale),
+                  OneUnitPerSampler(kHistory) && OneUnitPerSampler(kUpscale) &&
+                  OneUnitPerSampler(kCoverageBase) && OneUnitPerSampler(kCoverageReduce) &&
+                  OneUnitPerSampler(kTileMarks) && OneUnitPerSampler(kTexelCopy),
               "every sampler of a program reads a unit of its own");
 }  // namespace samplers
 

@@ -18,6 +18,7 @@ bool State(const FXSettings& s) { return s.stateEnabled; }
 bool Pre(const FXSettings& s) { return s.preEnabled; }
 bool History(const FXSettings& s) { return s.historyCount > 0; }
 bool GenericInertia(const FXSettings& s) { return s.genericInertia; }
+bool QuietTiles(const FXSettings& s) { return s.quietTiles; }
 
 const PassProgramRow kRows[] = {
     {"mask", &P::mask, glsl::passes_mask, nullptr, Always, nullptr, samplers::kMask},
@@ -33,6 +34,16 @@ const PassProgramRow kRows[] = {
     {"field blend", &P::fieldBlend, glsl::passes_field_blend, nullptr, Always, nullptr,
      samplers::kFieldBlend},
     {"inertia", &P::inertia, kInertiaFS, nullptr, GenericInertia, nullptr, samplers::kInertia},
+    {"tiles", &P::tiles, nullptr, &FXBase::TilesText, QuietTiles, nullptr,
+     samplers::kPreAndState},
+    {"coverage", &P::coverage, glsl::passes_coverage_base, nullptr, QuietTiles, nullptr,
+     samplers::kCoverageBase},
+    {"coverage reduce", &P::coverageReduce, glsl::passes_coverage_reduce, nullptr, QuietTiles,
+     nullptr, samplers::kCoverageReduce},
+    {"tile marks", &P::tileMarks, glsl::glbase_tile_marks, nullptr, QuietTiles, nullptr,
+     samplers::kTileMarks, glsl::glbase_tile_quads_vertex},
+    {"texel copy", &P::texelCopy, glsl::glbase_texel_copy, nullptr, QuietTiles, nullptr,
+     samplers::kTexelCopy},
     {"reveal", &P::reveal, glsl::passes_reveal, nullptr, nullptr, &P::revealFailed,
      samplers::kReveal},
     {"upscale", &P::upscale, glsl::passes_plain_copy, nullptr, nullptr, &P::upscaleFailed,
@@ -47,7 +58,7 @@ bool BuildRow(PassPrograms& set, const PassProgramRow& row, FXBase* fx) {
   const bool built =
       row.effectText
           ? program.Build(fx->VertexCode(), fx->AssembleFragmentCode((fx->*row.effectText)()))
-          : program.Build(glsl::passes_pass_vertex, nullptr, row.fragment);
+          : program.Build(row.vertex ? row.vertex : glsl::passes_pass_vertex, nullptr, row.fragment);
   if (built) program.AssignSamplerUnits(row.samplers);
   return built;
 }

@@ -27,6 +27,13 @@ struct PassPrograms {
   ShaderProgram stabilise;
   ShaderProgram fieldBlend;
   ShaderProgram inertia;
+  // Quiet tiles: the effect's tile test, the alpha coverage's two passes,
+  // the stencil marks and the copy of the split main pass to the host.
+  ShaderProgram tiles;
+  ShaderProgram coverage;
+  ShaderProgram coverageReduce;
+  ShaderProgram tileMarks;
+  ShaderProgram texelCopy;
   // Compiled by the first frame that needs them; a failure is final until
   // the next GL release.
   ShaderProgram reveal;
@@ -58,6 +65,8 @@ struct PassProgramRow {
   bool (*wanted)(const FXSettings&);
   bool PassPrograms::*failed;
   SamplerTable samplers;
+  // The vertex text of a pass program; null: the shared pass vertex shader.
+  const char* vertex = nullptr;
 };
 
 // Every row, in the order GL initialisation builds them.

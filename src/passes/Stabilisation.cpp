@@ -80,6 +80,8 @@ bool Stabilisation::Run(FrameContext& f, const StabilisationControls& c) {
                });
   stabilised_.Advance();
   f.input = stabilised_.Current().TextureName();
+  f.inputWidth = std::uint32_t(size_.width);
+  f.inputHeight = std::uint32_t(size_.height);
 
   if (reveal) {
     const float warm = (reveal_.warmup.Warm() && stabilised_.warmup.Warm()) ? 1.0f : 0.0f;

@@ -222,6 +222,57 @@ float luma( vec3 c ) { return dot( c, vec3( 0.299, 0.587, 0.114 ) ); }
 // part of the input texture.
 vec4 srcPM( vec2 p ) { return texture( inputTexture, clamp( p, 0.0, 1.0 ) * maxUV ); }
 
+// ---- quiet tiles
+// An effect whose costly part can only matter near something it can find
+// out per tile (for sand: near the body its grains leave) tells the
+// framework so with fxTileBusy, and leaves that part out where fxQuiet is
+// 1. The framework then draws the main program in two forms over the
+// target: the quiet form where fxTileBusy said no, the full one elsewhere.
+// The two must give the same pixels where the tile test said no.
+#ifndef fxQuiet
+uniform float fxQuiet;
+#endif
+
+// Largest input alpha per block of coverageBlock x coverageBlock input
+// texels: of every texel a filtered read at a coordinate inside the block
+// can touch, as the input's own wrap mode picks them. Level n merges
+// 2^n x 2^n blocks.
+uniform sampler2D alphaCoverage;
+uniform float coverageBlock;
+uniform int coverageLevels;
+
+// The largest alpha a srcPM read anywhere in the uv rectangle [lo, hi] can
+// return, or more: a rectangle with a NaN or infinite corner may see any.
+float inputAlphaMax( vec2 lo, vec2 hi )
+{
+	vec4 corners = vec4( lo, hi );
+	if ( any( isnan( corners ) ) || any( isinf( corners ) ) )
+		return 3.0e38;
+	// In blocks of level 0, as srcPM clamps and scales.
+	vec2 texels = maxUV * vec2( textureSize( inputTexture, 0 ) );
+	vec2 a = clamp( lo, 0.0, 1.0 ) * texels / coverageBlock;
+	vec2 b = clamp( max( lo, hi ), 0.0, 1.0 ) * texels / coverageBlock;
+	// The coarsest level at which the rectangle spans at most three texels
+	// a side.
+	float span = max( b.x - a.x, b.y - a.y );
+	int top = max( coverageLevels - 1, 0 );
+	int level = min( span <= 2.0 ? 0 : int( ceil( log2( span * 0.5 ) ) ), top );
+	ivec2 last = textureSize( alphaCoverage, level ) - 1;
+	float scale = exp2( -float( level ) );
+	ivec2 i0 = clamp( ivec2( floor( a * scale ) ), ivec2( 0 ), last );
+	ivec2 i1 = clamp( ivec2( floor( b * scale ) ), ivec2( 0 ), last );
+	float m = 0.0;
+	for ( int y = 0; y < 3; y++ )
+	{
+		for ( int x = 0; x < 3; x++ )
+		{
+			ivec2 i = min( i0 + ivec2( x, y ), i1 );
+			m = max( m, texelFetch( alphaCoverage, i, level ).r );
+		}
+	}
+	return m;
+}
+
 vec3 srcRGB( vec2 p )
 {
 	vec4 c = srcPM( p );

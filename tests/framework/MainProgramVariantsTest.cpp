@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -17,6 +20,7 @@
 #include "effects/sand/DORO_Sand.h"
 #include "framework/FXBase.h"
 #include "framework/FrameworkParams.h"
+#include "passes/FramePipeline.h"
 #include "support/InProcess.h"
 #include "support/InProcessHost.h"
 #include "support/PluginState.h"
@@ -119,6 +123,85 @@ TEST_F(MainProgramVariants, TheInertiaFieldReadAtLargeSizesDrawsTheSamePictures)
     EXPECT_LE(harness::MaxDifference(got, want), 1.0 / 255.0) << "frame " << f;
   }
   EXPECT_TRUE(varied.MainProgramIsVariant());
+}
+
+const passes::FramePipeline& Pipeline(FXBase& fx) {
+  return *static_cast<const passes::FramePipeline*>(fx.Pipeline());
+}
+
+// Tiles the last frame's test marked, and all of them.
+std::pair<int, int> MarkedTiles(const passes::FramePipeline& pipe) {
+  const RenderTarget& flags = pipe.Quiet().Flags();
+  std::vector<unsigned char> texels(flags.Width() * flags.Height() * 4);
+  GLint read = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, flags.FramebufferName());
+  glReadPixels(0, 0, GLsizei(flags.Width()), GLsizei(flags.Height()), GL_RGBA, GL_UNSIGNED_BYTE,
+               texels.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+  int marked = 0;
+  for (std::size_t i = 0; i < texels.size(); i += 4) marked += texels[i] != 0;
+  return {marked, int(flags.Width() * flags.Height())};
+}
+
+struct Look {
+  const char* label;
+  std::vector<std::pair<const char*, float>> params;
+  bool someQuiet;  // the picture has tiles no grain reaches
+};
+
+// The sand effect's main pass drawn in its two forms (the quiet form where
+// its tile test finds that no grain can land, the full form elsewhere) must
+// give the pictures of one draw of the full form, frame by frame, whatever
+// the parameters. An instance without variants never splits: it is the
+// reference. Each look runs over a whole 2-second loop (the grains leave
+// the body, fly and fade), a frame every 0.1 s, with the performer moving.
+TEST_F(MainProgramVariants, QuietTilesDrawTheFullFormsPictures) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Look looks[] = {
+      {"defaults", {}, true},
+      {"strong wind to the left, rough",
+       {{"Wind", 0.6f}, {"Direction", 180.0f}, {"Turbulence", 1.0f}},
+       true},
+      {"coarse grains, diagonal wind", {{"Grain", 8.0f}, {"Direction", 225.0f}}, true},
+      {"inertia and studio light", {{"Inertia", 1.5f}, {"Studio_3D", 0.7f}}, true},
+      {"half the render size", {{"Render_Scale", 3.0f}}, true},
+      {"a gale, blowing the grains off the picture", {{"Wind", 3.0f}}, true},
+      {"a wind that is not a number", {{"Wind", float(nan)}}, false},
+  };
+  MakeHost(384, 216);
+  for (const Look& look : looks) {
+    SCOPED_TRACE(look.label);
+    FXBase& reference = Make(false);
+    FXBase& split = Make(true);
+    for (FXBase* fx : {&reference, &split}) {
+      testkit::SetParam(*fx, "Loop_Time", 2.0f);
+      for (const auto& [name, value] : look.params) testkit::SetParam(*fx, name, value);
+    }
+    int splitFrames = 0, quiet = 0, marked = 0;
+    for (int f = 0; f < 24; ++f) {
+      const double t = 1.0 + 0.1 * f;
+      const harness::Image want = Render(reference, t);
+      const harness::Image got = Render(split, t);
+      EXPECT_LE(harness::MaxDifference(got, want), 1.0 / 255.0) << "frame " << f;
+      EXPECT_FALSE(Pipeline(reference).LastFrame().quietTiles);
+      if (!Pipeline(split).LastFrame().quietTiles) continue;
+      ++splitFrames;
+      const auto [m, all] = MarkedTiles(Pipeline(split));
+      marked += m;
+      quiet += all - m;
+    }
+    // The quiet form is built by the second frame (the software rasteriser
+    // builds at once), so nearly every frame was split.
+    EXPECT_GE(splitFrames, 20);
+    EXPECT_GT(marked, 0);
+    if (look.someQuiet)
+      EXPECT_GT(quiet, 0);
+    else
+      EXPECT_EQ(quiet, 0);
+    for (auto& fx : instances) fx->GLTeardown();
+    instances.clear();
+  }
 }
 
 // A variant whose text does not compile (here a parameter's name the effect

@@ -36,9 +36,10 @@ TEST(SandPrograms, AssembledTextsAreExactlyThePinnedOnes) {
     std::uint64_t hash;
   };
   const Case cases[] = {
-      {"main", sand.FragmentCode(), 26564, 0x13d06d49fb122b68ull},
-      {"pre", sand.PreText(), 24403, 0xac689534b4ec4fa1ull},
+      {"main", sand.FragmentCode(), 29993, 0xbc3ec582d786fc34ull},
+      {"pre", sand.PreText(), 27832, 0x8af7cd98eb0be351ull},
       {"state", sand.StateText(), 0, Fnv1a("")},
+      {"tiles", sand.TilesText(), 28384, 0xebd0b5bad589137aull},
   };
   for (const Case& c : cases) {
     char got[20];
@@ -59,11 +60,13 @@ TEST(SandPrograms, MainAndPreTextsPassTheReferenceCompiler) {
   std::string log;
   EXPECT_TRUE(testkit::GlslangAccepts(main, &log)) << "main\n" << log;
   EXPECT_TRUE(testkit::GlslangAccepts(pre, &log)) << "pre\n" << log;
+  const std::string tiles = sand.AssembleFragmentCode(sand.TilesText());
+  EXPECT_TRUE(testkit::GlslangAccepts(tiles, &log)) << "tiles\n" << log;
   // The variant with every fold the sand effect has (each parameter at zero,
-  // the inertia low-pass in the shader) is valid GLSL too.
+  // the inertia low-pass in the shader, the quiet form) is valid GLSL too.
   const std::string folded = sand.AssembleFragmentCode(
-      sand.FragmentCode(), "#define fxInertiaPre 0.0\n#define Volume_3D 0.0\n#define Studio_3D 0.0\n"
-                           "#define Motion_Mode 0.0\n#define Inertia 0.0\n");
+      sand.FragmentCode(), "#define fxInertiaPre 0.0\n#define fxQuiet 1.0\n#define Volume_3D 0.0\n"
+                           "#define Studio_3D 0.0\n#define Motion_Mode 0.0\n#define Inertia 0.0\n");
   EXPECT_TRUE(testkit::GlslangAccepts(folded, &log)) << "folded\n" << log;
 }
 

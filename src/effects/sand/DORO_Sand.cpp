@@ -23,6 +23,8 @@ DORO_Sand::DORO_Sand() {
   using ffglqs::ParamRange;
 
   EnablePre(kPreScale, kPreMaxPixels);
+  // Most of the picture is far from the body: no grain reaches it.
+  EnableQuietTiles();
 
   AppendParam(ParamOption::Create("Mode", {{"Auto Loop", 0.0f}, {"Manual", 0.0f}}, 0));
   AppendParam(ParamRange::Create("Progress", 0.0f, {0.0f, 1.0f}));

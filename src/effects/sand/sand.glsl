@@ -39,6 +39,38 @@ float relK( vec2 P, vec2 dir )
 	return preAt( toUV( P ) ).r;
 }
 
+// Whether a grain can be drawn anywhere in the uv rectangle [lo, hi]. A
+// grain is drawn at most 0.35 of its cell from its turbulent position, less
+// than 3 s after its release (it has faded out by then), and comes from a
+// point of the body (alpha at least 0.3) that it left along its layer's
+// wind: where no such point can lie, the layers draw nothing.
+bool fxTileBusy( vec2 lo, vec2 hi )
+{
+	vec2 dir = windDir();
+	vec2 Plo = toP( lo );
+	vec2 Phi = toP( hi );
+	for ( int layer = 0; layer < 3; layer++ )
+	{
+		float fl = float( layer );
+		float cs = Grain / 1080.0 * ( 1.0 + 0.6 * fl );
+		vec2 vel = ( dir * ( 0.12 + 0.06 * fl ) + vec2( 0.0, 0.02 ) ) * Wind;
+		// The 3 s of travel in four steps, each with the turbulence and the
+		// cell at their widest.
+		for ( int step = 0; step < 4; step++ )
+		{
+			vec2 d0 = vel * ( 0.75 * float( step ) );
+			vec2 d1 = vel * ( 0.75 * float( step + 1 ) );
+			float r = 0.35 * abs( cs ) + 0.03 * abs( Turbulence ) * 0.75 * float( step + 1 );
+			vec2 oLo = Plo - max( d0, d1 ) - r;
+			vec2 oHi = Phi - min( d0, d1 ) + r;
+			// Below the grain's 0.3 by a margin for the filter's rounding.
+			if ( inputAlphaMax( toUV( oLo ), toUV( oHi ) ) >= 0.299 )
+				return true;
+		}
+	}
+	return false;
+}
+
 void main()
 {
 	SETUP
@@ -49,42 +81,46 @@ void main()
 
 	vec4 res = relK( P, dir ) > k ? srcPM( uv ) : vec4( 0.0 );
 
-	for ( int layer = 0; layer < 3; layer++ )
+	// Where no grain can land (fxTileBusy below), the layers are left out.
+	if ( fxQuiet < 0.5 )
 	{
-		float fl = float( layer );
-		float cs = Grain / 1080.0 * ( 1.0 + 0.6 * fl );
-		vec2 vel = ( dir * ( 0.12 + 0.06 * fl ) + vec2( 0.0, 0.02 ) ) * Wind;
-
-		// The grid travels with the grains, so a cell keeps its grain.
-		vec2 cid = floor( ( P - vel * T ) / cs );
-		vec3 h = hash32( cid + 19.0 * fl );
-		if ( h.x > Density )
-			continue;
-		vec2 pos = ( cid + 0.5 ) * cs + vel * T;
-
-		// Where the grain left the body: the point whose release time, plus
-		// the travel since, puts it here now.
-		vec2 org = pos;
-		float age = 0.0;
-		for ( int it = 0; it < 3; it++ )
+		for ( int layer = 0; layer < 3; layer++ )
 		{
-			age = max( k - relK( org, dir ), 0.0 ) * Loop_Time;
-			org = pos - vel * age;
+			float fl = float( layer );
+			float cs = Grain / 1080.0 * ( 1.0 + 0.6 * fl );
+			vec2 vel = ( dir * ( 0.12 + 0.06 * fl ) + vec2( 0.0, 0.02 ) ) * Wind;
+
+			// The grid travels with the grains, so a cell keeps its grain.
+			vec2 cid = floor( ( P - vel * T ) / cs );
+			vec3 h = hash32( cid + 19.0 * fl );
+			if ( h.x > Density )
+				continue;
+			vec2 pos = ( cid + 0.5 ) * cs + vel * T;
+
+			// Where the grain left the body: the point whose release time, plus
+			// the travel since, puts it here now.
+			vec2 org = pos;
+			float age = 0.0;
+			for ( int it = 0; it < 3; it++ )
+			{
+				age = max( k - relK( org, dir ), 0.0 ) * Loop_Time;
+				org = pos - vel * age;
+			}
+			if ( age <= 0.0 )
+				continue;
+
+			vec2 turb = ( vec2( vnoise( org * 40.0 + age ), vnoise( org * 40.0 + 7.0 - age ) ) - 0.5 )
+			            * Turbulence * 0.06 * age;
+			vec2 dd = abs( P - ( pos + turb ) );
+			if ( max( dd.x, dd.y ) > 0.35 * cs )
+				continue;
+
+			vec4 sp = srcPM( toUV( org ) );
+			float fade = 1.0 - smoothstep( 1.0, 3.0, age );
+			if ( sp.a < 0.3 || fade <= 0.0 )
+				continue;
+			res = vec4( sp.rgb / sp.a * ( 1.0 + 0.2 * h.y ), 1.0 ) * fade;
 		}
-		if ( age <= 0.0 )
-			continue;
-
-		vec2 turb = ( vec2( vnoise( org * 40.0 + age ), vnoise( org * 40.0 + 7.0 - age ) ) - 0.5 )
-		            * Turbulence * 0.06 * age;
-		vec2 dd = abs( P - ( pos + turb ) );
-		if ( max( dd.x, dd.y ) > 0.35 * cs )
-			continue;
-
-		vec4 sp = srcPM( toUV( org ) );
-		float fade = 1.0 - smoothstep( 1.0, 3.0, age );
-		if ( sp.a < 0.3 || fade <= 0.0 )
-			continue;
-		res = vec4( sp.rgb / sp.a * ( 1.0 + 0.2 * h.y ), 1.0 ) * fade;
 	}
 
 	vec3 col = res.a > 1e-4 ? res.rgb / res.a : vec3( 0.0 );

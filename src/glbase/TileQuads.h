@@ -1,0 +1,45 @@
+#pragma once
+// Drawing over chosen tiles of a viewport: one texel of a flag texture per
+// tile, and quads made from gl_VertexID by tile_quads_vertex.glsl that
+// cover either the flagged tiles or the others. Marking tiles in a stencil
+// this way lets a costly draw over the whole target skip the rest: a
+// software rasteriser runs every branch of a shader, but not a pixel the
+// early stencil test rejects.
+
+#include <GL/glew.h>
+
+#include "glbase/RenderTarget.h"
+#include "glbase/ShaderProgram.h"
+#include "glbase/ScreenQuad.h"
+
+namespace tile_quads {
+
+constexpr const char* kTileFlags = "tileFlags";
+constexpr const char* kTilePixels = "tilePixels";
+constexpr const char* kViewSize = "viewSize";
+constexpr const char* kFlaggedWanted = "flaggedWanted";
+
+// The texel copy's source and where its first texel lands in the window.
+constexpr const char* kCopySource = "copySource";
+constexpr const char* kCopyOrigin = "copyOrigin";
+
+enum class Tiles : bool { kOthers = false, kFlagged = true };
+
+// Tiles of `tilePixels` needed to cover `pixels`.
+inline int TilesFor(int pixels, int tilePixels) { return (pixels + tilePixels - 1) / tilePixels; }
+
+// The tile uniforms of a program with the tile quads' vertex shader, in use.
+inline void SetTileUniforms(ShaderProgram& program, int tilePixels, int viewWidth, int viewHeight,
+                            Tiles which) {
+  program.SetInt(kTilePixels, tilePixels);
+  program.SetVec2(kViewSize, float(viewWidth), float(viewHeight));
+  program.SetInt(kFlaggedWanted, which == Tiles::kFlagged ? 1 : 0);
+}
+
+// Draws the quads of every tile of `flags` (its texture bound where the
+// program's tileFlags reads); those not wanted draw nothing.
+inline void DrawTileQuads(ScreenQuad& quad, const RenderTarget& flags) {
+  quad.DrawVertices(GLsizei(6 * flags.Width() * flags.Height()));
+}
+
+}  // namespace tile_quads
