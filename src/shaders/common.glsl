@@ -252,19 +252,19 @@ float inputAlphaMax( vec2 lo, vec2 hi )
 	vec2 texels = maxUV * vec2( textureSize( inputTexture, 0 ) );
 	vec2 a = clamp( lo, 0.0, 1.0 ) * texels / coverageBlock;
 	vec2 b = clamp( max( lo, hi ), 0.0, 1.0 ) * texels / coverageBlock;
-	// The coarsest level at which the rectangle spans at most three texels
+	// The coarsest level at which the rectangle spans at most five texels
 	// a side.
 	float span = max( b.x - a.x, b.y - a.y );
 	int top = max( coverageLevels - 1, 0 );
-	int level = min( span <= 2.0 ? 0 : int( ceil( log2( span * 0.5 ) ) ), top );
+	int level = min( span <= 4.0 ? 0 : int( ceil( log2( span * 0.25 ) ) ), top );
 	ivec2 last = textureSize( alphaCoverage, level ) - 1;
 	float scale = exp2( -float( level ) );
 	ivec2 i0 = clamp( ivec2( floor( a * scale ) ), ivec2( 0 ), last );
 	ivec2 i1 = clamp( ivec2( floor( b * scale ) ), ivec2( 0 ), last );
 	float m = 0.0;
-	for ( int y = 0; y < 3; y++ )
+	for ( int y = 0; y < 5; y++ )
 	{
-		for ( int x = 0; x < 3; x++ )
+		for ( int x = 0; x < 5; x++ )
 		{
 			ivec2 i = min( i0 + ivec2( x, y ), i1 );
 			m = max( m, texelFetch( alphaCoverage, i, level ).r );

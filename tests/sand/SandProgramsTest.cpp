@@ -36,10 +36,10 @@ TEST(SandPrograms, AssembledTextsAreExactlyThePinnedOnes) {
     std::uint64_t hash;
   };
   const Case cases[] = {
-      {"main", sand.FragmentCode(), 29993, 0xbc3ec582d786fc34ull},
-      {"pre", sand.PreText(), 27832, 0x8af7cd98eb0be351ull},
+      {"main", sand.FragmentCode(), 30634, 0x1b2c335515cd9f5bull},
+      {"pre", sand.PreText(), 28473, 0x80929dd3dc524c42ull},
       {"state", sand.StateText(), 0, Fnv1a("")},
-      {"tiles", sand.TilesText(), 28384, 0xebd0b5bad589137aull},
+      {"tiles", sand.TilesText(), 29025, 0x98ea02a7a468f607ull},
   };
   for (const Case& c : cases) {
     char got[20];

@@ -23,6 +23,13 @@ float relKCalc( vec2 P, vec2 dir )
 	return clamp( d / 0.6 + ragged, 0.0, 1.0 ) * 0.85 + 0.03;
 }
 
+// Where the loop is, 0..1: grains are released as it passes their body's
+// release time.
+float loopPhase()
+{
+	return int( Mode + 0.5 ) == 1 ? Progress : fract( time / Loop_Time );
+}
+
 vec2 windDir()
 {
 	float theta = radians( Direction );
@@ -41,32 +48,37 @@ float relK( vec2 P, vec2 dir )
 
 // Whether a grain can be drawn anywhere in the uv rectangle [lo, hi]. A
 // grain is drawn at most 0.35 of its cell from its turbulent position, less
-// than 3 s after its release (it has faded out by then), and comes from a
-// point of the body (alpha at least 0.3) that it left along its layer's
-// wind: where no such point can lie, the layers draw nothing.
+// than 3 s after its release (it has faded out by then) and no longer ago
+// than the loop began, and comes from a point of the body (alpha at least
+// 0.3) that it left along its layer's wind: where no such point can lie,
+// the layers draw nothing.
 bool fxTileBusy( vec2 lo, vec2 hi )
 {
+	// The layers' winds are one direction at three speeds plus one lift, so
+	// their travel over a span of ages lies in the box of the slowest's and
+	// the fastest's at either end; the last layer's cell is the widest.
 	vec2 dir = windDir();
+	vec2 slow = ( dir * 0.12 + vec2( 0.0, 0.02 ) ) * Wind;
+	vec2 fast = ( dir * 0.24 + vec2( 0.0, 0.02 ) ) * Wind;
+	float cell = 0.35 * abs( Grain / 1080.0 * 2.2 );
 	vec2 Plo = toP( lo );
 	vec2 Phi = toP( hi );
-	for ( int layer = 0; layer < 3; layer++ )
+	// A release time is never below 0, so no grain is older than the loop.
+	float k = loopPhase();
+	if ( isnan( k ) || isinf( k ) || isnan( Loop_Time ) || isinf( Loop_Time ) )
+		return true;
+	float oldest = min( 3.0, max( k, 0.0 ) * abs( Loop_Time ) );
+	// The travel in four steps of age, each with the turbulence at its widest.
+	for ( int step = 0; step < 4; step++ )
 	{
-		float fl = float( layer );
-		float cs = Grain / 1080.0 * ( 1.0 + 0.6 * fl );
-		vec2 vel = ( dir * ( 0.12 + 0.06 * fl ) + vec2( 0.0, 0.02 ) ) * Wind;
-		// The 3 s of travel in four steps, each with the turbulence and the
-		// cell at their widest.
-		for ( int step = 0; step < 4; step++ )
-		{
-			vec2 d0 = vel * ( 0.75 * float( step ) );
-			vec2 d1 = vel * ( 0.75 * float( step + 1 ) );
-			float r = 0.35 * abs( cs ) + 0.03 * abs( Turbulence ) * 0.75 * float( step + 1 );
-			vec2 oLo = Plo - max( d0, d1 ) - r;
-			vec2 oHi = Phi - min( d0, d1 ) + r;
-			// Below the grain's 0.3 by a margin for the filter's rounding.
-			if ( inputAlphaMax( toUV( oLo ), toUV( oHi ) ) >= 0.299 )
-				return true;
-		}
+		float a0 = oldest * 0.25 * float( step );
+		float a1 = oldest * 0.25 * float( step + 1 );
+		vec2 dLo = min( min( slow * a0, slow * a1 ), min( fast * a0, fast * a1 ) );
+		vec2 dHi = max( max( slow * a0, slow * a1 ), max( fast * a0, fast * a1 ) );
+		float r = cell + 0.03 * abs( Turbulence ) * a1;
+		// Below the grain's 0.3 by a margin for the filter's rounding.
+		if ( inputAlphaMax( toUV( Plo - dHi - r ), toUV( Phi - dLo + r ) ) >= 0.299 )
+			return true;
 	}
 	return false;
 }
@@ -75,7 +87,7 @@ void main()
 {
 	SETUP
 
-	float k = int( Mode + 0.5 ) == 1 ? Progress : fract( time / Loop_Time );
+	float k = loopPhase();
 	float T = k * Loop_Time;
 	vec2 dir = windDir();
 
