@@ -22,7 +22,7 @@ namespace ffglqs {
 
 class MainProgramVariants {
  public:
-  static constexpr std::size_t kMaxFolds = 7;
+  static constexpr std::size_t kMaxFolds = 8;
   static constexpr unsigned kVariantCount = 1u << kMaxFolds;
 
   // One "#define <name> <value>" line per fold, bit i of a key standing for

@@ -18,6 +18,7 @@ constexpr const char* kTileFlags = "tileFlags";
 constexpr const char* kTilePixels = "tilePixels";
 constexpr const char* kViewSize = "viewSize";
 constexpr const char* kFlaggedWanted = "flaggedWanted";
+constexpr const char* kFlagChannels = "flagChannels";
 
 // The texel copy's source and where its first texel lands in the window.
 constexpr const char* kCopySource = "copySource";
@@ -28,12 +29,18 @@ enum class Tiles : bool { kOthers = false, kFlagged = true };
 // Tiles of `tilePixels` needed to cover `pixels`.
 inline int TilesFor(int pixels, int tilePixels) { return (pixels + tilePixels - 1) / tilePixels; }
 
+// A tile is flagged where one of the chosen channels of its texel is not 0.
+enum class Channels { kAny, kRed, kGreen };
+
 // The tile uniforms of a program with the tile quads' vertex shader, in use.
 inline void SetTileUniforms(ShaderProgram& program, int tilePixels, int viewWidth, int viewHeight,
-                            Tiles which) {
+                            Tiles which, Channels channels = Channels::kAny) {
   program.SetInt(kTilePixels, tilePixels);
   program.SetVec2(kViewSize, float(viewWidth), float(viewHeight));
   program.SetInt(kFlaggedWanted, which == Tiles::kFlagged ? 1 : 0);
+  const float any = channels == Channels::kAny ? 1.0f : 0.0f;
+  program.SetVec4(kFlagChannels, channels == Channels::kRed ? 1.0f : any,
+                  channels == Channels::kGreen ? 1.0f : any, any, any);
 }
 
 // Draws the quads of every tile of `flags` (its texture bound where the

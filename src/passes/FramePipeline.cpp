@@ -126,6 +126,7 @@ FramePipeline::Destination FramePipeline::ChooseDestination(const FrameContext& 
 
 const RenderTarget* FramePipeline::MainPass(FrameContext& f, const Destination& d) {
   report_.beatClock = beat_.Advance(f.barPhase);
+  report_.tileMarks = 0;
   report_.quietTiles = MainPassInTiles(f, d);
   if (report_.quietTiles) return &quiet_.Target();
   // An offscreen destination starts transparent; the output stages set the
@@ -147,20 +148,26 @@ bool FramePipeline::MainPassInTiles(FrameContext& f, const Destination& d) {
                     GLint(told.width) != f.viewport.width || GLint(told.height) != f.viewport.height))
     return false;
   // The wrapper moves where the effect samples by up to 0.02 of the
-  // picture times Inertia.
+  // picture times Inertia, low-passing in the shader unless it reads the
+  // once-per-frame field.
   const float inertia =
       f.settings.genericInertia ? f.fx.ParamValue(fxparam::kInertia, 0.0f) : 0.0f;
+  if (!std::isfinite(inertia)) return false;
   const float reach = inertia > 0.0f ? 0.021f * inertia : 0.0f;
-  if (!std::isfinite(reach)) return false;
+  const bool stillTest = inertia > 0.0f && !f.inertiaPre;
   MainPassInputs in{fields_, stabilisation_, history_, pre_, state_, foldBits_, report_.beatClock,
                     &quiet_.Target()};
-  if (!QuietFormReady(f, in)) return false;
+  const unsigned marks = ReadyTileMarks(f, in, kBusyMark | (stillTest ? kMovingMark : 0u));
+  if (!marks) return false;
   const int width = d.target ? int(d.target->Width()) : f.viewport.width;
   const int height = d.target ? int(d.target->Height()) : f.viewport.height;
   const GLenum format = d.target ? d.target->InternalFormat() : ExactCopyFormatForDrawBuffer();
-  if (!quiet_.Prepare(f, width, height, format, reach)) return false;
-  if (!RunMainPassInTiles(f, in, quiet_)) return false;
+  if (!quiet_.Prepare(f, width, height, format, reach, fields_.physics.CurrentPhys(),
+                      (marks & kMovingMark) != 0))
+    return false;
+  RunMainPassInTiles(f, in, quiet_, marks);
   if (!d.target) quiet_.CopyToViewport(f);
+  report_.tileMarks = marks;
   return true;
 }
 

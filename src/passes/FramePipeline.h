@@ -47,7 +47,8 @@ struct FrameReport {
   bool pre = false;
   int stateDraws = 0;
   FrameOutput output = FrameOutput::kNone;
-  bool quietTiles = false;  // the main pass was drawn in its two forms
+  bool quietTiles = false;  // the main pass was drawn in forms
+  unsigned tileMarks = 0;   // the marks that chose them (kBusyMark, kMovingMark)
   float beatClock = 0.0f;
 };
 

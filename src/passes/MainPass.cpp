@@ -26,6 +26,11 @@ MainFoldBits RegisterMainProgramFolds(FXBase& fx) {
   if (fx.Settings().quietTiles) {
     fx.FoldUniform(uniform::kQuiet, "1.0");
     bits.quiet = next;
+    next <<= 1;
+    if (fx.Settings().genericInertia) {
+      fx.FoldUniform(uniform::kStill, "1.0");
+      bits.still = next;
+    }
   }
   return bits;
 }
@@ -77,20 +82,39 @@ void RunMainPass(FrameContext& f, const MainPassInputs& in) {
   DrawMain(f, in, f.fx.ChooseMainProgram(FrameFolds(f, in)));
 }
 
-bool QuietFormReady(FrameContext& f, const MainPassInputs& in) {
-  if (!in.foldBits.quiet) return false;
-  f.fx.ChooseMainProgram(FrameFolds(f, in) | in.foldBits.quiet);
-  return f.fx.MainProgramIsVariant();
+namespace {
+
+// The form of this frame's main program for tiles with marks `m` of the
+// frame's `marks`; a mark the frame does not use counts as set.
+unsigned FormKey(const FrameContext& f, const MainPassInputs& in, unsigned m, unsigned marks) {
+  m |= ~marks;
+  return FrameFolds(f, in) | (m & kBusyMark ? 0u : in.foldBits.quiet) |
+         (m & kMovingMark ? 0u : in.foldBits.still);
 }
 
-bool RunMainPassInTiles(FrameContext& f, const MainPassInputs& in, QuietTiles& quiet) {
-  if (!QuietFormReady(f, in)) return false;
-  const unsigned folds = FrameFolds(f, in);
-  quiet.DrawMarked(f, [&](Tiles which) {
-    const unsigned key = which == Tiles::kOthers ? folds | in.foldBits.quiet : folds;
-    DrawMain(f, in, f.fx.ChooseMainProgram(key));
+}  // namespace
+
+unsigned ReadyTileMarks(FrameContext& f, const MainPassInputs& in, unsigned wanted) {
+  if (!in.foldBits.quiet) return 0u;
+  if (!in.foldBits.still) wanted &= kBusyMark;
+  for (unsigned marks : {wanted, wanted & kBusyMark}) {
+    bool ready = marks != 0;
+    // Every form but the full one is a variant; the full one draws anyway.
+    for (unsigned m = 0; ready && m < marks; ++m) {
+      if (m & ~marks) continue;
+      f.fx.ChooseMainProgram(FormKey(f, in, m, marks));
+      ready = f.fx.MainProgramIsVariant();
+    }
+    if (ready) return marks;
+  }
+  return 0u;
+}
+
+void RunMainPassInTiles(FrameContext& f, const MainPassInputs& in, QuietTiles& quiet,
+                        unsigned marks) {
+  quiet.DrawMarked(f, marks, [&](unsigned m) {
+    DrawMain(f, in, f.fx.ChooseMainProgram(FormKey(f, in, m, marks)));
   });
-  return true;
 }
 
 void RunUpscaleBlit(FrameContext& f, const RenderTarget& scaled) {

@@ -21,11 +21,13 @@ class QuietTiles;
 // ChooseMainProgram's argument; 0 for a fold the effect does not have.
 // Whether the wrapper reads the inertia field or low-passes in the shader
 // is known for the frame: the other way folds out (at most one of the two
-// bits is set). The quiet form is drawn only where the tile test allows.
+// bits is set). The quiet and still forms are drawn only where the tile
+// test allows.
 struct MainFoldBits {
   unsigned inertiaFieldRead = 0;
   unsigned inertiaInShader = 0;
   unsigned quiet = 0;
+  unsigned still = 0;
 };
 MainFoldBits RegisterMainProgramFolds(FXBase& fx);
 
@@ -46,16 +48,17 @@ struct MainPassInputs {
 // viewport are already set.
 void RunMainPass(FrameContext& frame, const MainPassInputs& inputs);
 
-// Whether the quiet form of this frame's main program is built (it starts
-// building on first need).
-bool QuietFormReady(FrameContext& frame, const MainPassInputs& inputs);
+// Of the tile marks `wanted` (kBusyMark, kMovingMark), those whose forms
+// of this frame's main program are all built (each starts building on
+// first need): both, the busy mark alone, or none.
+unsigned ReadyTileMarks(FrameContext& frame, const MainPassInputs& inputs, unsigned wanted);
 
-// The same in two forms where the effect has a quiet form and it is built:
-// into the quiet tiles' target (cleared, `inputs.offscreen` is it), the
-// quiet form on the tiles the tile test left unmarked and the full main
-// program on the others, each draw with its own hooks. False, having drawn
-// nothing, when the quiet form is not built yet.
-bool RunMainPassInTiles(FrameContext& frame, const MainPassInputs& inputs, QuietTiles& quiet);
+// The same in forms, with the `marks` ReadyTileMarks gave: into the quiet
+// tiles' target (cleared, `inputs.offscreen` is it), on the tiles marked
+// each way the form that leaves out what their marks say is not needed,
+// each draw with its own hooks.
+void RunMainPassInTiles(FrameContext& frame, const MainPassInputs& inputs, QuietTiles& quiet,
+                        unsigned marks);
 
 // Stretches the scaled render over the current viewport of the host
 // framebuffer with one bilinear draw.

@@ -21,6 +21,7 @@ constexpr GLuint kPre = 4;
 constexpr GLuint kPhys = 5;
 constexpr GLuint kReveal = 6;
 constexpr GLuint kCoverage = 7;
+constexpr GLuint kDisplacement = 14;
 constexpr GLuint kState = 8;
 constexpr GLuint kEcho0 = 9;    // to 12, newest first
 constexpr GLuint kInertia = 15;
@@ -55,6 +56,11 @@ constexpr const char* kAlphaCoverage = "alphaCoverage";
 constexpr const char* kCoverageBlock = "coverageBlock";
 constexpr const char* kCoverageLevels = "coverageLevels";
 constexpr const char* kTileReach = "tileReach";
+constexpr const char* kStill = "fxStill";
+constexpr const char* kDisplacementPyramid = "displacementPyramid";
+constexpr const char* kDisplacementBlock = "displacementBlock";
+constexpr const char* kDisplacementLevels = "displacementLevels";
+constexpr const char* kStillTest = "stillTest";
 
 // The framework passes' own inputs.
 constexpr const char* kSrc = "src";
@@ -95,7 +101,7 @@ constexpr SamplerUnit kMain[] = {
     {unit::kState, uniform::kStateTex},       {unit::kEcho0 + 0, uniform::kEchoTex[0]},
     {unit::kEcho0 + 1, uniform::kEchoTex[1]}, {unit::kEcho0 + 2, uniform::kEchoTex[2]},
     {unit::kEcho0 + 3, uniform::kEchoTex[3]}, {unit::kCoverage, uniform::kAlphaCoverage},
-    {unit::kInertia, uniform::kInertiaField}};
+    {unit::kDisplacement, uniform::kDisplacementPyramid}, {unit::kInertia, uniform::kInertiaField}};
 constexpr SamplerTable kPreAndState(kMain, std::size(kMain) - 1);
 static_assert(kMain[std::size(kMain) - 1].unit == unit::kInertia, "the inertia field comes last");
 // The framework's passes read their sources on the first three units.
@@ -117,6 +123,7 @@ constexpr SamplerUnit kInertia[] = {{unit::kInput, uniform::kPhysTex}};
 constexpr SamplerUnit kHistory[] = {{unit::kInput, uniform::kInputTexture}};
 constexpr SamplerUnit kUpscale[] = {{unit::kInput, uniform::kSrc}};
 constexpr SamplerUnit kCoverageBase[] = {{unit::kInput, uniform::kInputTexture}};
+constexpr SamplerUnit kDisplacementBase[] = {{unit::kInput, uniform::kPhysTex}};
 constexpr SamplerUnit kCoverageReduce[] = {{unit::kInput, uniform::kFiner}};
 constexpr SamplerUnit kTileMarks[] = {{unit::kInput, tile_quads::kTileFlags}};
 constexpr SamplerUnit kTexelCopy[] = {{unit::kInput, tile_quads::kCopySource}};
@@ -127,6 +134,7 @@ static_assert(OneUnitPerSampler(kMain) && OneUnitPerSampler(kMask) && OneUnitPer
                   OneUnitPerSampler(kPhysics) && OneUnitPerSampler(kInertia) &&
                   OneUnitPerSampler(kHistory) && OneUnitPerSampler(kUpscale) &&
                   OneUnitPerSampler(kCoverageBase) && OneUnitPerSampler(kCoverageReduce) &&
+                  OneUnitPerSampler(kDisplacementBase) &&
                   OneUnitPerSampler(kTileMarks) && OneUnitPerSampler(kTexelCopy),
               "every sampler of a program reads a unit of its own");
 }  // namespace samplers

@@ -38,6 +38,8 @@ const PassProgramRow kRows[] = {
      samplers::kPreAndState},
     {"coverage", &P::coverage, glsl::passes_coverage_base, nullptr, QuietTiles, nullptr,
      samplers::kCoverageBase},
+    {"displacement", &P::displacement, glsl::passes_displacement_base, nullptr, QuietTiles,
+     nullptr, samplers::kDisplacementBase},
     {"coverage reduce", &P::coverageReduce, glsl::passes_coverage_reduce, nullptr, QuietTiles,
      nullptr, samplers::kCoverageReduce},
     {"tile marks", &P::tileMarks, glsl::glbase_tile_marks, nullptr, QuietTiles, nullptr,

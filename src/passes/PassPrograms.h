@@ -27,10 +27,12 @@ struct PassPrograms {
   ShaderProgram stabilise;
   ShaderProgram fieldBlend;
   ShaderProgram inertia;
-  // Quiet tiles: the effect's tile test, the alpha coverage's two passes,
+  // Quiet tiles: the effect's tile test, the finest levels of the alpha
+  // coverage and of the displacement pyramid and the reduce above them,
   // the stencil marks and the copy of the split main pass to the host.
   ShaderProgram tiles;
   ShaderProgram coverage;
+  ShaderProgram displacement;
   ShaderProgram coverageReduce;
   ShaderProgram tileMarks;
   ShaderProgram texelCopy;

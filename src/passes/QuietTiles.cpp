@@ -10,8 +10,8 @@ namespace passes {
 namespace {
 
 bool Programs(const PassPrograms& p) {
-  return p.tiles.IsReady() && p.coverage.IsReady() && p.coverageReduce.IsReady() &&
-         p.tileMarks.IsReady() && p.texelCopy.IsReady();
+  return p.tiles.IsReady() && p.coverage.IsReady() && p.displacement.IsReady() &&
+         p.coverageReduce.IsReady() && p.tileMarks.IsReady() && p.texelCopy.IsReady();
 }
 
 // Remade only when the size or format changes; false when it cannot be made.
@@ -23,53 +23,79 @@ bool Ensure(RenderTarget& t, int width, int height, GLenum format, RenderTarget:
   return t.CreateTarget(GLuint(width), GLuint(height), format, stencil);
 }
 
+// Which mark each channel of the flags sets.
+struct MarkChannel {
+  GLuint mark;
+  tile_quads::Channels channel;
+};
+constexpr MarkChannel kMarkChannels[] = {{kBusyMark, tile_quads::Channels::kRed},
+                                         {kMovingMark, tile_quads::Channels::kGreen}};
+
 }  // namespace
 
-bool QuietTiles::Prepare(FrameContext& f, int width, int height, GLenum format, float reachUV) {
+bool QuietTiles::Prepare(FrameContext& f, int width, int height, GLenum format, float reachUV,
+                         const RenderTarget& physics, bool stillTest) {
   if (!f.settings.quietTiles || !Programs(f.programs) || width <= 0 || height <= 0) return false;
+  PassPrograms& p = f.programs;
   const int columns = tile_quads::TilesFor(width, kQuietTilePixels);
   const int rows = tile_quads::TilesFor(height, kQuietTilePixels);
-  // All four channels: the tile quads take a tile whose texel is not all zero.
-  if (!Ensure(flags_, columns, rows, GL_RGBA8, RenderTarget::Stencil::kNone) ||
-      !Ensure(target_, width, height, format, RenderTarget::Stencil::kWith) ||
-      !coverage_.Draw(f.input, int(f.inputWidth), int(f.inputHeight), f.maxU, f.maxV,
-                      f.programs.coverage, f.programs.coverageReduce, f.quad)) {
+  // All four channels: the tile quads read a tile's texel whole.
+  const bool ready =
+      Ensure(flags_, columns, rows, GL_RGBA8, RenderTarget::Stencil::kNone) &&
+      Ensure(target_, width, height, format, RenderTarget::Stencil::kWith) &&
+      coverage_.Draw(f.input, int(f.inputWidth), int(f.inputHeight), f.maxU, f.maxV,
+                     kCoverageBlockTexels, p.coverage, p.coverageReduce, f.quad) &&
+      (!stillTest ||
+       displacement_.Draw(physics.TextureName(), int(physics.Width()), int(physics.Height()), 1.0f,
+                          1.0f, kDisplacementBlockTexels, p.displacement, p.coverageReduce,
+                          f.quad));
+  if (!ready) {
     f.viewport.Apply();
     return false;
   }
 
-  DrawPassWith(f.programs.tiles, flags_, f.quad, [&](ShaderProgram& p, BoundInputs& inputs) {
-    f.fx.SendStandardUniforms(p);
-    f.fx.SendParamUniforms(p);
-    p.SetVec2(uniform::kResolution, float(width), float(height));
+  DrawPassWith(p.tiles, flags_, f.quad, [&](ShaderProgram& t, BoundInputs& inputs) {
+    f.fx.SendStandardUniforms(t);
+    f.fx.SendParamUniforms(t);
+    t.SetVec2(uniform::kResolution, float(width), float(height));
     inputs.Bind({unit::kInput, f.input});
-    p.SetVec2(uniform::kMaxUV, f.maxU, f.maxV);
+    t.SetVec2(uniform::kMaxUV, f.maxU, f.maxV);
     inputs.Bind({unit::kCoverage, coverage_.TextureName()});
-    p.SetFloat(uniform::kCoverageBlock, float(kCoverageBlockTexels));
-    p.SetInt(uniform::kCoverageLevels, coverage_.Levels());
-    p.SetInt(tile_quads::kTilePixels, kQuietTilePixels);
-    // A pixel more for the rounding of positions.
-    p.SetVec2(uniform::kTileReach, reachUV + 1.0f / float(width), reachUV + 1.0f / float(height));
+    t.SetFloat(uniform::kCoverageBlock, float(kCoverageBlockTexels));
+    t.SetInt(uniform::kCoverageLevels, coverage_.Levels());
+    t.SetInt(tile_quads::kTilePixels, kQuietTilePixels);
+    t.SetVec2(uniform::kTileReach, reachUV, reachUV);
+    t.SetFloat(uniform::kStillTest, stillTest ? 1.0f : 0.0f);
+    if (stillTest) {
+      inputs.Bind({unit::kPhys, physics.TextureName()});
+      inputs.Bind({unit::kDisplacement, displacement_.TextureName()});
+      t.SetFloat(uniform::kDisplacementBlock, float(kDisplacementBlockTexels));
+      t.SetInt(uniform::kDisplacementLevels, displacement_.Levels());
+    }
   });
   f.viewport.Apply();
   return true;
 }
 
-void QuietTiles::BeginMarked(FrameContext& f) {
+void QuietTiles::BeginMarked(FrameContext& f, GLuint marks) {
   glViewport(0, 0, GLsizei(target_.Width()), GLsizei(target_.Height()));
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  {
-    ScopedColourWritesOff marksOnly;
-    glStencilFunc(GL_ALWAYS, 1, 0xFFu);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    ShaderProgram& marks = f.programs.tileMarks;
-    ScopedProgramUse use(marks.ProgramName());
-    BoundInputs inputs({{unit::kInput, flags_.TextureName()}});
-    tile_quads::SetTileUniforms(marks, kQuietTilePixels, int(target_.Width()),
-                                int(target_.Height()), Tiles::kFlagged);
+  ScopedColourWritesOff marksOnly;
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  ShaderProgram& program = f.programs.tileMarks;
+  ScopedProgramUse use(program.ProgramName());
+  BoundInputs inputs({{unit::kInput, flags_.TextureName()}});
+  for (const MarkChannel& c : kMarkChannels) {
+    if (!(marks & c.mark)) continue;
+    // Each mark is a stencil bit of its own.
+    glStencilMask(c.mark);
+    glStencilFunc(GL_ALWAYS, GLint(c.mark), c.mark);
+    tile_quads::SetTileUniforms(program, kQuietTilePixels, int(target_.Width()),
+                                int(target_.Height()), tile_quads::Tiles::kFlagged, c.channel);
     tile_quads::DrawTileQuads(f.quad, flags_);
   }
+  glStencilMask(~0u);
   glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
@@ -86,6 +112,7 @@ void QuietTiles::CopyToViewport(FrameContext& f) {
 
 void QuietTiles::Release() {
   coverage_.Release();
+  displacement_.Release();
   flags_.FreeTarget();
   target_.FreeTarget();
 }

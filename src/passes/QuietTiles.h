@@ -1,72 +1,85 @@
 #pragma once
-// The main pass in two forms, for an effect with a quiet form: a tile test
-// marks, one texel per 16 x 16-pixel tile, where the effect's full main may
-// be needed; those tiles are marked in the stencil of a target of the main
-// pass's size, and the main program is drawn over the whole target twice,
-// the quiet form where the stencil is clear and the full form where it is
-// set. Every pixel is shaded as one draw over the whole target would shade
-// it, so the picture is the same as without the split, but a software
-// rasteriser skips the pixels the stencil test rejects. The target is then
-// copied texel for texel to the host framebuffer, or is the scaled render.
+// The main pass in up to four forms, for an effect with a quiet form: a
+// tile test marks, one texel per 16 x 16-pixel tile, where the effect's full
+// main may be needed (busy) and where the wrapper's inertia step may move a
+// pixel (moving); the marks go into the stencil of a target of the main
+// pass's size, and the main program is drawn over the whole target once per
+// form, each where the stencil holds its marks: the quiet form leaves the
+// effect's costly part out, the still form the inertia step. Every pixel is
+// shaded as one draw over the whole target would shade it, so the picture
+// is the same as without the split, but a software rasteriser skips the
+// pixels the stencil test rejects. The target is then copied texel for
+// texel to the host framebuffer, or is the scaled render.
 
 #include <GL/glew.h>
 
 #include "glbase/RenderTarget.h"
 #include "glbase/ScopedBindings.h"
 #include "glbase/TileQuads.h"
-#include "passes/AlphaCoverage.h"
+#include "passes/MaxPyramid.h"
 
 namespace passes {
 
 struct FrameContext;
 
 constexpr int kQuietTilePixels = 16;
+// Input texels per block of the alpha coverage's finest level, and physics
+// texels per block of the displacement pyramid's.
+constexpr int kCoverageBlockTexels = 16;
+constexpr int kDisplacementBlockTexels = 4;
 
-using tile_quads::Tiles;
+// A tile's stencil marks.
+constexpr GLuint kBusyMark = 1u;
+constexpr GLuint kMovingMark = 2u;
 
 class QuietTiles {
  public:
   // Ready to draw this frame's main pass into Target(), `width` x `height`
   // in `format`: the effect has a quiet form, the programs are built and
-  // the targets made. Then the coverage and the tile test have run, the
-  // latter with the effect's parameters and the input's picture, for
-  // positions up to `reachUV` (in uv) from each pixel. Leaves the frame's
+  // the targets made. Then the tile test has run, with the effect's
+  // parameters and the input's picture, for positions up to `reachUV` (in
+  // uv) from each pixel, and for the spring displacement of `physics` when
+  // `stillTest` (otherwise every tile is moving). Leaves the frame's
   // framebuffer and viewport bound.
-  bool Prepare(FrameContext& frame, int width, int height, GLenum format, float reachUV);
+  bool Prepare(FrameContext& frame, int width, int height, GLenum format, float reachUV,
+               const RenderTarget& physics, bool stillTest);
 
-  // Into Target(), cleared: marks the tiles, then draw(Tiles::kOthers) and
-  // draw(Tiles::kFlagged), each with the stencil test passing only its
-  // tiles. The viewport is the frame's again afterwards.
+  // Into Target(), cleared: marks the tiles with the `marks` asked for
+  // (kBusyMark, or both), then calls draw(m) for every combination m of
+  // them, from none to all, with the stencil test passing only the tiles
+  // marked so. The viewport is the frame's again afterwards.
   template <class Draw>
-  void DrawMarked(FrameContext& frame, Draw&& draw);
+  void DrawMarked(FrameContext& frame, GLuint marks, Draw&& draw);
 
   // The target texel for texel over the frame's viewport of the bound
   // framebuffer.
   void CopyToViewport(FrameContext& frame);
 
   const RenderTarget& Target() const { return target_; }
+  // Red: busy, green: moving, one texel per tile.
   const RenderTarget& Flags() const { return flags_; }
   void Release();
 
  private:
-  void MarkFlagged(FrameContext& frame);
-  void BeginMarked(FrameContext& frame);
+  void BeginMarked(FrameContext& frame, GLuint marks);
   void EndMarked(FrameContext& frame);
 
-  AlphaCoverage coverage_;
-  RenderTarget flags_;   // one texel per tile: 1 where the full main may be needed
+  MaxPyramid coverage_;      // the input's alpha
+  MaxPyramid displacement_;  // the spring displacement's length
+  RenderTarget flags_;
   RenderTarget target_;  // the main pass's picture, with the stencil of the marks
 };
 
 template <class Draw>
-void QuietTiles::DrawMarked(FrameContext& frame, Draw&& draw) {
+void QuietTiles::DrawMarked(FrameContext& frame, GLuint marks, Draw&& draw) {
   ScopedTargetBinding bind(target_.FramebufferName());
   ScopedStencilTest stencil;
-  BeginMarked(frame);
-  glStencilFunc(GL_EQUAL, 0, 0xFFu);
-  draw(Tiles::kOthers);
-  glStencilFunc(GL_EQUAL, 1, 0xFFu);
-  draw(Tiles::kFlagged);
+  BeginMarked(frame, marks);
+  for (GLuint m = 0; m <= marks; ++m) {
+    if (m & ~marks) continue;
+    glStencilFunc(GL_EQUAL, GLint(m), marks);
+    draw(m);
+  }
   EndMarked(frame);
 }
 

@@ -233,31 +233,15 @@ vec4 srcPM( vec2 p ) { return texture( inputTexture, clamp( p, 0.0, 1.0 ) * maxU
 uniform float fxQuiet;
 #endif
 
-// Largest input alpha per block of coverageBlock x coverageBlock input
-// texels: of every texel a filtered read at a coordinate inside the block
-// can touch, as the input's own wrap mode picks them. Level n merges
-// 2^n x 2^n blocks.
-uniform sampler2D alphaCoverage;
-uniform float coverageBlock;
-uniform int coverageLevels;
-
-// The largest alpha a srcPM read anywhere in the uv rectangle [lo, hi] can
-// return, or more: a rectangle with a NaN or infinite corner may see any.
-float inputAlphaMax( vec2 lo, vec2 hi )
+// The largest of a value over a rectangle [a, b] of blocks (coordinates in
+// blocks of a max pyramid's finest level, b not below a), or more, from at
+// most five texels a side at the coarsest level that spans it so.
+float maxOverBlocks( sampler2D pyramid, int levels, vec2 a, vec2 b )
 {
-	vec4 corners = vec4( lo, hi );
-	if ( any( isnan( corners ) ) || any( isinf( corners ) ) )
-		return 3.0e38;
-	// In blocks of level 0, as srcPM clamps and scales.
-	vec2 texels = maxUV * vec2( textureSize( inputTexture, 0 ) );
-	vec2 a = clamp( lo, 0.0, 1.0 ) * texels / coverageBlock;
-	vec2 b = clamp( max( lo, hi ), 0.0, 1.0 ) * texels / coverageBlock;
-	// The coarsest level at which the rectangle spans at most five texels
-	// a side.
 	float span = max( b.x - a.x, b.y - a.y );
-	int top = max( coverageLevels - 1, 0 );
+	int top = max( levels - 1, 0 );
 	int level = min( span <= 4.0 ? 0 : int( ceil( log2( span * 0.25 ) ) ), top );
-	ivec2 last = textureSize( alphaCoverage, level ) - 1;
+	ivec2 last = textureSize( pyramid, level ) - 1;
 	float scale = exp2( -float( level ) );
 	ivec2 i0 = clamp( ivec2( floor( a * scale ) ), ivec2( 0 ), last );
 	ivec2 i1 = clamp( ivec2( floor( b * scale ) ), ivec2( 0 ), last );
@@ -267,10 +251,36 @@ float inputAlphaMax( vec2 lo, vec2 hi )
 		for ( int x = 0; x < 5; x++ )
 		{
 			ivec2 i = min( i0 + ivec2( x, y ), i1 );
-			m = max( m, texelFetch( alphaCoverage, i, level ).r );
+			m = max( m, texelFetch( pyramid, i, level ).r );
 		}
 	}
 	return m;
+}
+
+// Largest input alpha per block of coverageBlock x coverageBlock input
+// texels: of every texel a filtered read at a coordinate inside the block
+// can touch, as the input's own wrap mode picks them.
+uniform sampler2D alphaCoverage;
+uniform float coverageBlock;
+uniform int coverageLevels;
+
+// The same for the length of the spring displacement (physField's ba), per
+// block of displacementBlock texels of the physics field.
+uniform sampler2D displacementPyramid;
+uniform float displacementBlock;
+uniform int displacementLevels;
+
+// The largest alpha a srcPM read anywhere in the uv rectangle [lo, hi] can
+// return, or more: a rectangle with a NaN or infinite corner may see any.
+float inputAlphaMax( vec2 lo, vec2 hi )
+{
+	vec4 corners = vec4( lo, hi );
+	if ( any( isnan( corners ) ) || any( isinf( corners ) ) )
+		return 3.0e38;
+	// In blocks, as srcPM clamps and scales.
+	vec2 texels = maxUV * vec2( textureSize( inputTexture, 0 ) ) / coverageBlock;
+	return maxOverBlocks( alphaCoverage, coverageLevels, clamp( lo, 0.0, 1.0 ) * texels,
+	                      clamp( max( lo, hi ), 0.0, 1.0 ) * texels );
 }
 
 vec3 srcRGB( vec2 p )

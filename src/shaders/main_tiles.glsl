@@ -1,18 +1,37 @@
 
-// Tiles main: one texel per tile of the main pass's target, 1 where the
-// effect's full main may be needed and 0 where its quiet form draws the
-// same pixels (all four channels, so that zero means zero).
+// Tiles main: one texel per tile of the main pass's target. Red: the
+// effect's full main may be needed (fxTileBusy), 0 where its quiet form
+// draws the same pixels. Green: the wrapper's inertia step may move a pixel
+// of the tile, 0 where the spring displacement its low-pass reads is
+// everywhere too short to move any.
 uniform int tilePixels;
 // How far from its pixel the effect may sample, in uv: the inertia
-// displacement at most, plus a pixel for rounding.
+// displacement at most.
 uniform vec2 tileReach;
+// Whether the green test runs at all (0: every tile is green).
+uniform float stillTest;
 
 void main()
 {
 	vec2 t0 = floor( gl_FragCoord.xy ) * float( tilePixels );
 	vec2 t1 = min( t0 + float( tilePixels ), resolution );
-	// The tile's pixel centres, as the effect sees them in uv.
-	vec2 lo = ( t0 + 0.5 ) / resolution - tileReach;
-	vec2 hi = ( t1 - 0.5 ) / resolution + tileReach;
-	fragColor = vec4( fxTileBusy( lo, hi ) ? 1.0 : 0.0 );
+	// The tile's pixel centres in uv, a pixel wider for rounding.
+	vec2 lo = ( t0 - 0.5 ) / resolution;
+	vec2 hi = ( t1 + 0.5 ) / resolution;
+	float busy = fxTileBusy( lo - tileReach, hi + tileReach ) ? 1.0 : 0.0;
+
+	float moving = 1.0;
+	if ( stillTest > 0.5 )
+	{
+		// The low-pass reads up to 0.04 of the picture's height away, and
+		// moves nothing below a displacement of 0.0015 (with a margin for
+		// its rounding).
+		vec2 r = vec2( 0.04 * resolution.y / max( resolution.x, 1.0 ), 0.04 );
+		vec2 blocks = vec2( textureSize( physField, 0 ) ) / displacementBlock;
+		float longest = maxOverBlocks( displacementPyramid, displacementLevels,
+		                               clamp( lo - r, 0.0, 1.0 ) * blocks,
+		                               clamp( hi + r, 0.0, 1.0 ) * blocks );
+		moving = longest >= 0.00149 ? 1.0 : 0.0;
+	}
+	fragColor = vec4( busy, moving, 0.0, 0.0 );
 }

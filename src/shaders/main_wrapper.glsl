@@ -10,7 +10,9 @@ void main()
 	fxUV0 = i_uv;
 
 #if FX_GENERIC_INERTIA
-	if ( Inertia > 0.0 )
+	// fxStill is 1 where the framework found the displacement too short to
+	// move any pixel of the tile (see the tiles main).
+	if ( Inertia > 0.0 && fxStill < 0.5 )
 	{
 		vec2 Dm;
 		if ( fxInertiaPre > 0.5 )

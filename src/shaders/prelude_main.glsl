@@ -12,3 +12,7 @@ uniform sampler2D inertiaField;  // once-per-frame low-passed inertia displaceme
 #ifndef fxInertiaPre
 uniform float fxInertiaPre;
 #endif
+// 1 where the inertia step can move nothing; only a variant has it so.
+#ifndef fxStill
+uniform float fxStill;
+#endif

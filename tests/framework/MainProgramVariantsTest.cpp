@@ -129,8 +129,12 @@ const passes::FramePipeline& Pipeline(FXBase& fx) {
   return *static_cast<const passes::FramePipeline*>(fx.Pipeline());
 }
 
-// Tiles the last frame's test marked, and all of them.
-std::pair<int, int> MarkedTiles(const passes::FramePipeline& pipe) {
+// Tiles the last frame's test left unmarked: not busy, and still.
+struct Unmarked {
+  int quiet = 0;
+  int still = 0;
+};
+Unmarked UnmarkedTiles(const passes::FramePipeline& pipe) {
   const RenderTarget& flags = pipe.Quiet().Flags();
   std::vector<unsigned char> texels(flags.Width() * flags.Height() * 4);
   GLint read = 0;
@@ -139,35 +143,41 @@ std::pair<int, int> MarkedTiles(const passes::FramePipeline& pipe) {
   glReadPixels(0, 0, GLsizei(flags.Width()), GLsizei(flags.Height()), GL_RGBA, GL_UNSIGNED_BYTE,
                texels.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
-  int marked = 0;
-  for (std::size_t i = 0; i < texels.size(); i += 4) marked += texels[i] != 0;
-  return {marked, int(flags.Width() * flags.Height())};
+  Unmarked u;
+  for (std::size_t i = 0; i < texels.size(); i += 4) {
+    u.quiet += texels[i] == 0;
+    u.still += texels[i + 1] == 0;
+  }
+  return u;
 }
 
 struct Look {
   const char* label;
   std::vector<std::pair<const char*, float>> params;
   bool someQuiet;  // the picture has tiles no grain reaches
+  bool someStill;  // and tiles the inertia step moves nowhere
 };
 
-// The sand effect's main pass drawn in its two forms (the quiet form where
-// its tile test finds that no grain can land, the full form elsewhere) must
-// give the pictures of one draw of the full form, frame by frame, whatever
-// the parameters. An instance without variants never splits: it is the
+// The sand effect's main pass drawn in its forms (the quiet form where its
+// tile test finds that no grain can land, the still form where the inertia
+// step moves no pixel, both, or the full form) must give the pictures of
+// one draw of the full form, frame by frame, whatever the parameters. An instance without variants never splits: it is the
 // reference. Each look runs over a whole 2-second loop (the grains leave
 // the body, fly and fade), a frame every 0.1 s, with the performer moving.
 TEST_F(MainProgramVariants, QuietTilesDrawTheFullFormsPictures) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Look looks[] = {
-      {"defaults", {}, true},
+      {"defaults", {}, true, true},
       {"strong wind to the left, rough",
        {{"Wind", 0.6f}, {"Direction", 180.0f}, {"Turbulence", 1.0f}},
+       true,
        true},
-      {"coarse grains, diagonal wind", {{"Grain", 8.0f}, {"Direction", 225.0f}}, true},
-      {"inertia and studio light", {{"Inertia", 1.5f}, {"Studio_3D", 0.7f}}, true},
-      {"half the render size", {{"Render_Scale", 3.0f}}, true},
-      {"a gale, blowing the grains off the picture", {{"Wind", 3.0f}}, true},
-      {"a wind that is not a number", {{"Wind", float(nan)}}, false},
+      {"coarse grains, diagonal wind", {{"Grain", 8.0f}, {"Direction", 225.0f}}, true, true},
+      {"strong inertia and studio light", {{"Inertia", 2.0f}, {"Studio_3D", 0.7f}}, true, true},
+      {"no inertia", {{"Inertia", 0.0f}}, true, false},
+      {"half the render size", {{"Render_Scale", 3.0f}}, true, true},
+      {"a gale, blowing the grains off the picture", {{"Wind", 3.0f}}, true, true},
+      {"a wind that is not a number", {{"Wind", float(nan)}}, false, true},
   };
   MakeHost(384, 216);
   for (const Look& look : looks) {
@@ -178,7 +188,8 @@ TEST_F(MainProgramVariants, QuietTilesDrawTheFullFormsPictures) {
       testkit::SetParam(*fx, "Loop_Time", 2.0f);
       for (const auto& [name, value] : look.params) testkit::SetParam(*fx, name, value);
     }
-    int splitFrames = 0, quiet = 0, marked = 0;
+    int splitFrames = 0;
+    Unmarked unmarked;
     for (int f = 0; f < 24; ++f) {
       const double t = 1.0 + 0.1 * f;
       const harness::Image want = Render(reference, t);
@@ -187,18 +198,15 @@ TEST_F(MainProgramVariants, QuietTilesDrawTheFullFormsPictures) {
       EXPECT_FALSE(Pipeline(reference).LastFrame().quietTiles);
       if (!Pipeline(split).LastFrame().quietTiles) continue;
       ++splitFrames;
-      const auto [m, all] = MarkedTiles(Pipeline(split));
-      marked += m;
-      quiet += all - m;
+      const Unmarked u = UnmarkedTiles(Pipeline(split));
+      unmarked.quiet += u.quiet;
+      unmarked.still += u.still;
     }
-    // The quiet form is built by the second frame (the software rasteriser
+    // The forms are built by the second frame (the software rasteriser
     // builds at once), so nearly every frame was split.
     EXPECT_GE(splitFrames, 20);
-    EXPECT_GT(marked, 0);
-    if (look.someQuiet)
-      EXPECT_GT(quiet, 0);
-    else
-      EXPECT_EQ(quiet, 0);
+    EXPECT_EQ(unmarked.quiet > 0, look.someQuiet) << unmarked.quiet;
+    EXPECT_EQ(unmarked.still > 0, look.someStill) << unmarked.still;
     for (auto& fx : instances) fx->GLTeardown();
     instances.clear();
   }

@@ -36,10 +36,10 @@ TEST(SandPrograms, AssembledTextsAreExactlyThePinnedOnes) {
     std::uint64_t hash;
   };
   const Case cases[] = {
-      {"main", sand.FragmentCode(), 30634, 0x1b2c335515cd9f5bull},
-      {"pre", sand.PreText(), 28473, 0x80929dd3dc524c42ull},
+      {"main", sand.FragmentCode(), 31320, 0xc24501dfc5d32485ull},
+      {"pre", sand.PreText(), 28898, 0xafd5fe3edeb25dbfull},
       {"state", sand.StateText(), 0, Fnv1a("")},
-      {"tiles", sand.TilesText(), 29025, 0x98ea02a7a468f607ull},
+      {"tiles", sand.TilesText(), 30286, 0x338cbb3b35fd2a46ull},
   };
   for (const Case& c : cases) {
     char got[20];
@@ -65,7 +65,7 @@ TEST(SandPrograms, MainAndPreTextsPassTheReferenceCompiler) {
   // The variant with every fold the sand effect has (each parameter at zero,
   // the inertia low-pass in the shader, the quiet form) is valid GLSL too.
   const std::string folded = sand.AssembleFragmentCode(
-      sand.FragmentCode(), "#define fxInertiaPre 0.0\n#define fxQuiet 1.0\n#define Volume_3D 0.0\n"
+      sand.FragmentCode(), "#define fxInertiaPre 0.0\n#define fxQuiet 1.0\n#define fxStill 1.0\n#define Volume_3D 0.0\n"
                            "#define Studio_3D 0.0\n#define Motion_Mode 0.0\n#define Inertia 0.0\n");
   EXPECT_TRUE(testkit::GlslangAccepts(folded, &log)) << "folded\n" << log;
 }

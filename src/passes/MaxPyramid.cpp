@@ -1,4 +1,4 @@
-#include "passes/AlphaCoverage.h"
+#include "passes/MaxPyramid.h"
 
 #include <algorithm>
 #include <cassert>
@@ -28,11 +28,11 @@ void LevelRange(int base, int max) {
 
 }  // namespace
 
-AlphaCoverage::~AlphaCoverage() {
-  assert(!texture_ && "alpha coverage is released before it is destroyed");
+MaxPyramid::~MaxPyramid() {
+  assert(!texture_ && "a max pyramid is released before it is destroyed");
 }
 
-bool AlphaCoverage::Make(int width, int height) {
+bool MaxPyramid::Make(int width, int height) {
   Release();
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -68,13 +68,15 @@ bool AlphaCoverage::Make(int width, int height) {
   return true;
 }
 
-bool AlphaCoverage::Draw(GLuint input, int width, int height, float maxU, float maxV,
-                         ShaderProgram& base, ShaderProgram& reduce, ScreenQuad& quad) {
-  // The blocks that hold a filtered read of the picture: up to its far edge.
+bool MaxPyramid::Draw(GLuint source, int width, int height, float maxU, float maxV,
+                      int blockTexels, ShaderProgram& base, ShaderProgram& reduce,
+                      ScreenQuad& quad) {
+  if (blockTexels <= 0) return false;
+  // The blocks that hold a filtered read of the used part: up to its far edge.
   const double pictureX = std::ceil(double(width) * double(std::clamp(maxU, 0.0f, 1.0f)));
   const double pictureY = std::ceil(double(height) * double(std::clamp(maxV, 0.0f, 1.0f)));
-  const int blocksX = int(pictureX) / kCoverageBlockTexels + 1;
-  const int blocksY = int(pictureY) / kCoverageBlockTexels + 1;
+  const int blocksX = int(pictureX) / blockTexels + 1;
+  const int blocksY = int(pictureY) / blockTexels + 1;
   const int sideX = PowerOfTwoAtLeast(blocksX);
   const int sideY = PowerOfTwoAtLeast(blocksY);
   if ((sideX != width_ || sideY != height_ || !texture_) && !Make(sideX, sideY)) return false;
@@ -83,8 +85,8 @@ bool AlphaCoverage::Draw(GLuint input, int width, int height, float maxU, float 
     ScopedTargetBinding bind(framebuffers_[0]);
     glViewport(0, 0, width_, height_);
     ScopedProgramUse use(base.ProgramName());
-    BoundInputs inputs({{unit::kInput, input}});
-    base.SetInt(uniform::kBlockTexels, kCoverageBlockTexels);
+    BoundInputs inputs({{unit::kInput, source}});
+    base.SetInt(uniform::kBlockTexels, blockTexels);
     base.SetVec2(uniform::kBlocks, float(blocksX), float(blocksY));
     quad.DrawQuad();
   }
@@ -101,7 +103,7 @@ bool AlphaCoverage::Draw(GLuint input, int width, int height, float maxU, float 
   return true;
 }
 
-void AlphaCoverage::Release() {
+void MaxPyramid::Release() {
   if (levels_ > 0) glDeleteFramebuffers(levels_, framebuffers_.data());
   framebuffers_.fill(0);
   if (texture_) glDeleteTextures(1, &texture_);
