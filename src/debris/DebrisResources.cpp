@@ -135,10 +135,8 @@ void DebrisResources::FreeSet() {
 
 bool DebrisResources::EnsureOutputTargets(int outputWidth, int outputHeight,
                                           GLenum piecesFormat) {
-  const auto tiles = [](int pixels) {
-    return GLuint(pixels / debris::kBinTilePixels + (pixels % debris::kBinTilePixels != 0));
-  };
-  const GLuint w = tiles(outputWidth), h = tiles(outputHeight);
+  const GLuint w = GLuint(tile_quads::TilesFor(outputWidth, debris::kBinTilePixels));
+  const GLuint h = GLuint(tile_quads::TilesFor(outputHeight, debris::kBinTilePixels));
   const GLuint ow = GLuint(outputWidth), oh = GLuint(outputHeight);
   if (bins_.IsReady() && bins_.Width() == w && bins_.Height() == h && pieces_.IsReady() &&
       pieces_.Width() == ow && pieces_.Height() == oh && pieces_.InternalFormat() == piecesFormat)

@@ -168,15 +168,11 @@ void DebrisStage::DrawPieces(const DebrisInputs& in, ScreenQuad& quad) {
   ScopedStencilTest stencil;
   glClear(GL_STENCIL_BUFFER_BIT);
   {
-    ScopedColourWritesOff marksOnly;
-    glStencilFunc(GL_ALWAYS, 1, 0xFFu);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     ScopedProgramUse use(marks.ProgramName());
-    SetTileUniforms(marks, in, true);
-    tile_quads::DrawTileQuads(quad, resources_.Bins());
+    tile_quads::MarkFlaggedTiles(marks, quad, resources_.Bins(), kBinTilePixels, in.viewportWidth,
+                                 in.viewportHeight, 1u);
   }
   glStencilFunc(GL_EQUAL, 1, 0xFFu);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   ScopedProgramUse use(program.ProgramName());
   SetDrawUniforms(program, in);
   quad.DrawQuad();

@@ -44,8 +44,8 @@ class FXBase : public ffglqs::Effect {
   void OnGLRelease() override;
 
   // Called by the main pass just before each draw, with the main program
-  // bound and all its inputs set: once a frame, or twice on a frame drawn
-  // in quiet tiles (the quiet form, then the full one).
+  // bound and all its inputs set: once a frame, or once per form (up to
+  // four) on a frame drawn in quiet tiles.
   virtual void OnBeforeMainDraw();
   // Called just after each main draw.
   virtual void OnAfterMainDraw();

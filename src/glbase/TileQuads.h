@@ -9,6 +9,7 @@
 #include <GL/glew.h>
 
 #include "glbase/RenderTarget.h"
+#include "glbase/ScopedBindings.h"
 #include "glbase/ShaderProgram.h"
 #include "glbase/ScreenQuad.h"
 
@@ -47,6 +48,24 @@ inline void SetTileUniforms(ShaderProgram& program, int tilePixels, int viewWidt
 // program's tileFlags reads); those not wanted draw nothing.
 inline void DrawTileQuads(ScreenQuad& quad, const RenderTarget& flags) {
   quad.DrawVertices(GLsizei(6 * flags.Width() * flags.Height()));
+}
+
+// Sets the stencil bits `mark` (and no other) of the tiles `flags` flags in
+// `channels`, writing no colour. The stencil test is on (ScopedStencilTest),
+// `program` has the tile quads' vertex shader and is in use, and `flags` is
+// bound where its tileFlags reads. Leaves every stencil bit writable and
+// the stencil operations keeping what is there.
+inline void MarkFlaggedTiles(ShaderProgram& program, ScreenQuad& quad, const RenderTarget& flags,
+                             int tilePixels, int viewWidth, int viewHeight, GLuint mark,
+                             Channels channels = Channels::kAny) {
+  ScopedColourWritesOff marksOnly;
+  glStencilMask(mark);
+  glStencilFunc(GL_ALWAYS, GLint(mark), mark);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  SetTileUniforms(program, tilePixels, viewWidth, viewHeight, Tiles::kFlagged, channels);
+  DrawTileQuads(quad, flags);
+  glStencilMask(~0u);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
 }  // namespace tile_quads

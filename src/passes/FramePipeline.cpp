@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "framework/FXBase.h"
-#include "framework/FrameworkParams.h"
 #include "glbase/DrawBufferFormat.h"
 #include "glbase/ScopedBindings.h"
 #include "passes/FrameContext.h"
@@ -69,7 +68,7 @@ FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
   StatePasses(f, beatBefore);
   PassTimerBegin(kTimeMain);
   const Destination destination = ChooseDestination(f, c);
-  const RenderTarget* picture = MainPass(f, destination);
+  const RenderTarget* picture = MainPass(f, c, destination);
   PassTimerBegin(kTimeUpscale);
   if (destination.output == FrameOutput::kScaled) RunUpscaleBlit(f, *picture);
   PassTimerBegin(kTimeDebris);
@@ -124,10 +123,11 @@ FramePipeline::Destination FramePipeline::ChooseDestination(const FrameContext& 
   return {};
 }
 
-const RenderTarget* FramePipeline::MainPass(FrameContext& f, const Destination& d) {
+const RenderTarget* FramePipeline::MainPass(FrameContext& f, const FrameControls& c,
+                                            const Destination& d) {
   report_.beatClock = beat_.Advance(f.barPhase);
   report_.tileMarks = 0;
-  report_.quietTiles = MainPassInTiles(f, d);
+  report_.quietTiles = MainPassInTiles(f, c, d);
   if (report_.quietTiles) return &quiet_.Target();
   // An offscreen destination starts transparent; the output stages set the
   // viewport they draw with themselves.
@@ -138,7 +138,8 @@ const RenderTarget* FramePipeline::MainPass(FrameContext& f, const Destination& 
   return d.target;
 }
 
-bool FramePipeline::MainPassInTiles(FrameContext& f, const Destination& d) {
+bool FramePipeline::MainPassInTiles(FrameContext& f, const FrameControls& c,
+                                    const Destination& d) {
   if (!f.settings.quietTiles || d.output == FrameOutput::kDebris) return false;
   // Copied to the host, the split must shade the very pixel positions and
   // resolution the host's framebuffer would: its viewport at the window's
@@ -149,10 +150,9 @@ bool FramePipeline::MainPassInTiles(FrameContext& f, const Destination& d) {
     return false;
   // The wrapper moves where the effect samples by up to 0.02 of the
   // picture times Inertia, low-passing in the shader unless it reads the
-  // once-per-frame field.
-  const float inertia =
-      f.settings.genericInertia ? f.fx.ParamValue(fxparam::kInertia, 0.0f) : 0.0f;
-  if (!std::isfinite(inertia)) return false;
+  // once-per-frame field. Inertia is a held parameter: what the shader gets
+  // is the finite value the frame's controls read.
+  const float inertia = f.settings.genericInertia ? c.inertia : 0.0f;
   const float reach = inertia > 0.0f ? 0.021f * inertia : 0.0f;
   const bool stillTest = inertia > 0.0f && !f.inertiaPre;
   MainPassInputs in{fields_, stabilisation_, history_, pre_, state_, foldBits_, report_.beatClock,

@@ -93,8 +93,10 @@ class FramePipeline : public FXPipeline {
   void StatePasses(FrameContext& frame, float beatBefore);
   Destination ChooseDestination(const FrameContext& frame, const FrameControls& controls);
   // Returns where the picture is for the upscale blit when one runs.
-  const RenderTarget* MainPass(FrameContext& frame, const Destination& destination);
-  bool MainPassInTiles(FrameContext& frame, const Destination& destination);
+  const RenderTarget* MainPass(FrameContext& frame, const FrameControls& controls,
+                               const Destination& destination);
+  bool MainPassInTiles(FrameContext& frame, const FrameControls& controls,
+                       const Destination& destination);
   void DebrisOutput(FrameContext& frame);
   void EndFrame(const FrameContext& frame, const FrameControls& controls, FrameOutput output);
 

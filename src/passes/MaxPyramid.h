@@ -15,9 +15,6 @@
 
 namespace passes {
 
-// The base programs' uniforms: texels per block side at the finest level
-// (even: a block is gathered two texels at a time), and the blocks that
-// cover the source's used part (the rest of the level is 0).
 class MaxPyramid {
  public:
   static constexpr int kMaxLevels = 16;
@@ -29,8 +26,10 @@ class MaxPyramid {
 
   // Draws every level from `source` (`width` x `height` texels, the used
   // part `maxU` x `maxV` of it, read on the input unit) in blocks of
-  // `blockTexels`, after making the texture when the blocks it needs
-  // changed. False when it cannot be made; the frame's framebuffer binding
+  // `blockTexels` (even: the base programs gather two texels at a time),
+  // after making the texture when the blocks it needs changed. The base
+  // program gets blockTexels and the blocks that cover the used part (the
+  // rest of the level is 0). False when it cannot be made; the frame's framebuffer binding
   // is kept, the viewport is not.
   bool Draw(GLuint source, int width, int height, float maxU, float maxV, int blockTexels,
             ShaderProgram& base, ShaderProgram& reduce, ScreenQuad& quad);

@@ -81,22 +81,15 @@ void QuietTiles::BeginMarked(FrameContext& f, GLuint marks) {
   glViewport(0, 0, GLsizei(target_.Width()), GLsizei(target_.Height()));
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  ScopedColourWritesOff marksOnly;
-  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   ShaderProgram& program = f.programs.tileMarks;
   ScopedProgramUse use(program.ProgramName());
   BoundInputs inputs({{unit::kInput, flags_.TextureName()}});
+  // Each mark is a stencil bit of its own.
   for (const MarkChannel& c : kMarkChannels) {
-    if (!(marks & c.mark)) continue;
-    // Each mark is a stencil bit of its own.
-    glStencilMask(c.mark);
-    glStencilFunc(GL_ALWAYS, GLint(c.mark), c.mark);
-    tile_quads::SetTileUniforms(program, kQuietTilePixels, int(target_.Width()),
-                                int(target_.Height()), tile_quads::Tiles::kFlagged, c.channel);
-    tile_quads::DrawTileQuads(f.quad, flags_);
+    if (marks & c.mark)
+      tile_quads::MarkFlaggedTiles(program, f.quad, flags_, kQuietTilePixels, int(target_.Width()),
+                                   int(target_.Height()), c.mark, c.channel);
   }
-  glStencilMask(~0u);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
 void QuietTiles::EndMarked(FrameContext& f) { f.viewport.Apply(); }

@@ -222,13 +222,22 @@ float luma( vec3 c ) { return dot( c, vec3( 0.299, 0.587, 0.114 ) ); }
 // part of the input texture.
 vec4 srcPM( vec2 p ) { return texture( inputTexture, clamp( p, 0.0, 1.0 ) * maxUV ); }
 
+// ---- the wrapper's inertia step
+// Its low-pass reads a disc of this radius, in picture heights, and it
+// moves nothing where the low-passed displacement is below the threshold;
+// the tile test bounds both.
+const float kInertiaRadius = 0.04;
+const float kInertiaStill = 0.0015;
+
 // ---- quiet tiles
 // An effect whose costly part can only matter near something it can find
 // out per tile (for sand: near the body its grains leave) tells the
 // framework so with fxTileBusy, and leaves that part out where fxQuiet is
-// 1. The framework then draws the main program in two forms over the
-// target: the quiet form where fxTileBusy said no, the full one elsewhere.
-// The two must give the same pixels where the tile test said no.
+// 1. The framework then draws the main program in forms over the target:
+// the quiet form where fxTileBusy said no, the still form (the wrapper's
+// inertia step left out, fxStill) where the step can move nothing, both,
+// or the full program. A form must give the same pixels as the full
+// program wherever the tile test allowed it.
 #ifndef fxQuiet
 uniform float fxQuiet;
 #endif

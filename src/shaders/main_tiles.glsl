@@ -23,15 +23,15 @@ void main()
 	float moving = 1.0;
 	if ( stillTest > 0.5 )
 	{
-		// The low-pass reads up to 0.04 of the picture's height away, and
-		// moves nothing below a displacement of 0.0015 (with a margin for
+		// The low-pass reads up to kInertiaRadius of the picture's height
+		// away, and moves nothing below kInertiaStill (less a margin for
 		// its rounding).
-		vec2 r = vec2( 0.04 * resolution.y / max( resolution.x, 1.0 ), 0.04 );
+		vec2 r = vec2( kInertiaRadius * resolution.y / max( resolution.x, 1.0 ), kInertiaRadius );
 		vec2 blocks = vec2( textureSize( physField, 0 ) ) / displacementBlock;
 		float longest = maxOverBlocks( displacementPyramid, displacementLevels,
 		                               clamp( lo - r, 0.0, 1.0 ) * blocks,
 		                               clamp( hi + r, 0.0, 1.0 ) * blocks );
-		moving = longest >= 0.00149 ? 1.0 : 0.0;
+		moving = longest >= kInertiaStill * 0.99 ? 1.0 : 0.0;
 	}
 	fragColor = vec4( busy, moving, 0.0, 0.0 );
 }

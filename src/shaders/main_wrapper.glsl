@@ -21,14 +21,14 @@ void main()
 		}
 		else
 		{
-			// Low-pass on a golden-angle spiral, radius 0.04 of the picture
+			// Low-pass on a golden-angle spiral, radius kInertiaRadius of the picture
 			// height, a circle in pixels; the centre counts twice.
 			vec2 sum = vec2( 0.0 );
 			float wsum = 0.0;
 			for ( int k = 0; k < 9; k++ )
 			{
 				float ang = 2.39996 * float( k );
-				float r = k == 0 ? 0.0 : 0.04 * sqrt( float( k ) / 8.0 );
+				float r = k == 0 ? 0.0 : kInertiaRadius * sqrt( float( k ) / 8.0 );
 				vec2 o = vec2( cos( ang ) * r * resolution.y / max( resolution.x, 1.0 ), sin( ang ) * r );
 				float w = k == 0 ? 2.0 : 1.0;
 				sum += w * inertiaD( uv0 + o );
@@ -39,7 +39,7 @@ void main()
 		float dl = length( Dm );
 		if ( dl > 0.02 ) Dm *= 0.02 / dl;
 		// A body at rest must not jitter: small displacements are dropped.
-		Dm *= smoothstep( 0.0015, 0.005, dl );
+		Dm *= smoothstep( kInertiaStill, 0.005, dl );
 		fxUV = i_uv - Dm * Inertia * maxUV;
 	}
 #endif

@@ -36,10 +36,10 @@ TEST(SandPrograms, AssembledTextsAreExactlyThePinnedOnes) {
     std::uint64_t hash;
   };
   const Case cases[] = {
-      {"main", sand.FragmentCode(), 31320, 0xc24501dfc5d32485ull},
-      {"pre", sand.PreText(), 28898, 0xafd5fe3edeb25dbfull},
+      {"main", sand.FragmentCode(), 31756, 0xa5dee3d959eb2c70ull},
+      {"pre", sand.PreText(), 29307, 0xe0a6b863fca03849ull},
       {"state", sand.StateText(), 0, Fnv1a("")},
-      {"tiles", sand.TilesText(), 30286, 0x338cbb3b35fd2a46ull},
+      {"tiles", sand.TilesText(), 30727, 0x5ae7bda8ae08178full},
   };
   for (const Case& c : cases) {
     char got[20];
