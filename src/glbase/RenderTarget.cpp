@@ -5,6 +5,30 @@
 
 #include "glbase/ScopedBindings.h"
 
+namespace {
+
+bool StencilBufferFits(GLuint width, GLuint height) {
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+  return width > 0 && height > 0 && maxSize > 0 && width <= static_cast<GLuint>(maxSize) &&
+         height <= static_cast<GLuint>(maxSize);
+}
+
+}  // namespace
+
+GLuint CreateStencilBuffer(GLuint width, GLuint height) {
+  if (!StencilBufferFits(width, height)) return 0;
+  GLuint name = 0;
+  glGenRenderbuffers(1, &name);
+  if (!name) return 0;
+  glBindRenderbuffer(GL_RENDERBUFFER, name);
+  // Stencil alone is not a format every driver renders with; this one is.
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
+                        static_cast<GLsizei>(height));
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  return name;
+}
+
 RenderTarget::~RenderTarget() {
   assert(!framebuffer_ && !texture_ && !stencil_ &&
          "a render target is freed before it is destroyed");
@@ -42,13 +66,7 @@ bool RenderTarget::CreateTarget(GLuint width, GLuint height, GLenum internalForm
   if (maxSize <= 0 || width > static_cast<GLuint>(maxSize) || height > static_cast<GLuint>(maxSize)) {
     return false;
   }
-  if (stencil == Stencil::kWith) {
-    GLint maxRenderbuffer = 0;
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
-    if (maxRenderbuffer <= 0 || width > static_cast<GLuint>(maxRenderbuffer) ||
-        height > static_cast<GLuint>(maxRenderbuffer))
-      return false;
-  }
+  if (stencil == Stencil::kWith && !StencilBufferFits(width, height)) return false;
 
   width_ = width;
   height_ = height;
@@ -70,16 +88,11 @@ bool RenderTarget::CreateTarget(GLuint width, GLuint height, GLenum internalForm
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
   if (stencil == Stencil::kWith) {
-    glGenRenderbuffers(1, &stencil_);
+    stencil_ = CreateStencilBuffer(width, height);
     if (!stencil_) {
       FreeTarget();
       return false;
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, stencil_);
-    // Stencil alone is not a format every driver renders with; this one is.
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
-                          static_cast<GLsizei>(height));
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
   }
   GLenum status = 0;
   {

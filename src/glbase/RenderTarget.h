@@ -46,3 +46,7 @@ class RenderTarget {
   GLuint texture_ = 0;
   GLuint stencil_ = 0;  // a depth and stencil renderbuffer, or 0
 };
+
+// A depth and stencil renderbuffer of the size, refused (0) when the GL
+// cannot hold it, before any object is made. The caller owns the name.
+GLuint CreateStencilBuffer(GLuint width, GLuint height);

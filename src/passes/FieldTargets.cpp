@@ -1,15 +1,22 @@
 #include "passes/FieldTargets.h"
 
 #include "glbase/PassDraw.h"
+#include "glbase/TileQuads.h"
 
 namespace passes {
 
 bool PhysicsPairs::Join() {
-  for (int n = 0; n < 2; ++n) {
-    both[n].Free();
-    if (!both[n].Create(spring[n], phys[n])) return false;
-  }
-  return true;
+  FreeJoined();
+  for (int n = 0; n < 2; ++n)
+    if (!both[n].Create(spring[n], phys[n], RenderTarget::Stencil::kWith)) return false;
+  const GLuint columns = GLuint(tile_quads::TilesFor(int(phys[0].Width()), kFlowTilePixels));
+  const GLuint rows = GLuint(tile_quads::TilesFor(int(phys[0].Height()), kFlowTilePixels));
+  return flowFlags.CreateTarget(columns, rows, GL_RGBA8);
+}
+
+void PhysicsPairs::FreeJoined() {
+  for (TwoTargetFramebuffer& b : both) b.Free();
+  flowFlags.FreeTarget();
 }
 
 std::array<FieldTargets::Set, 4> FieldTargets::Sets(bool motionEnabled, bool genericInertia) {
@@ -30,7 +37,7 @@ bool FieldTargets::Complete(bool motionEnabled, bool genericInertia) {
   for (const Set& set : Sets(motionEnabled, genericInertia))
     for (int i = 0; set.wanted && i < set.count; ++i)
       if (!set.targets[i]->IsReady()) return false;
-  return physics.both[0].IsReady() && physics.both[1].IsReady();
+  return physics.both[0].IsReady() && physics.both[1].IsReady() && physics.flowFlags.IsReady();
 }
 
 bool FieldTargets::Ensure(Size wanted, bool motionEnabled, bool genericInertia,
@@ -40,7 +47,7 @@ bool FieldTargets::Ensure(Size wanted, bool motionEnabled, bool genericInertia,
   // Each set is made whole or not at all. A failure fails the frame, and
   // since Complete() then finds a target missing, the next frame makes the
   // family again rather than leaving it part made.
-  for (TwoTargetFramebuffer& b : physics.both) b.Free();
+  physics.FreeJoined();
   for (const Set& set : Sets(motionEnabled, genericInertia)) {
     if (!set.wanted) continue;
     const TargetDesc desc{wanted.width, wanted.height, GL_RGBA16F, set.cleared};
@@ -54,7 +61,7 @@ bool FieldTargets::Ensure(Size wanted, bool motionEnabled, bool genericInertia,
 }
 
 void FieldTargets::Release() {
-  for (TwoTargetFramebuffer& b : physics.both) b.Free();
+  physics.FreeJoined();
   for (const Set& set : Sets(true, true))
     for (int i = 0; i < set.count; ++i) set.targets[i]->FreeTarget();
   size = {};

@@ -14,19 +14,27 @@
 
 namespace passes {
 
+// Field texels per side of a tile of the physics pass's flow tile test.
+constexpr int kFlowTilePixels = 8;
+
 // Physics and spring pairs share one index and one warm-up counter.
 struct PhysicsPairs {
   RenderTarget phys[2];
   RenderTarget spring[2];
-  // spring[n] and phys[n] in one framebuffer: both stages run in one draw.
+  // spring[n] and phys[n] in one framebuffer: both stages run in one draw,
+  // in two forms split by the stencil.
   TwoTargetFramebuffer both[2];
+  // The flow tile test's flags, one texel per tile of the field.
+  RenderTarget flowFlags;
   int index = 0;
   WarmCounter warmup;
 
   const RenderTarget& CurrentPhys() const { return phys[index]; }
   const RenderTarget& CurrentSpring() const { return spring[index]; }
-  // Joins spring[n] and phys[n] in both[n] (made anew); false when one fails.
+  // Joins spring[n] and phys[n] in both[n] and makes the flow flags (all
+  // made anew); false when one fails.
   bool Join();
+  void FreeJoined();
   void Advance() {
     index = 1 - index;
     warmup.Step();

@@ -119,6 +119,7 @@ constexpr SamplerUnit kReveal[] = {{unit::kInput, uniform::kCurTex},
 constexpr SamplerUnit kPhysics[] = {{unit::kInput, uniform::kFieldTex},
                                     {unit::kMask, uniform::kPhysTex},
                                     {unit::kThird, uniform::kPhysVTex}};
+constexpr SamplerUnit kFlowTiles[] = {{unit::kInput, uniform::kFieldTex}};
 constexpr SamplerUnit kInertia[] = {{unit::kInput, uniform::kPhysTex}};
 constexpr SamplerUnit kHistory[] = {{unit::kInput, uniform::kInputTexture}};
 constexpr SamplerUnit kUpscale[] = {{unit::kInput, uniform::kSrc}};
@@ -131,7 +132,8 @@ constexpr SamplerUnit kTexelCopy[] = {{unit::kInput, tile_quads::kCopySource}};
 static_assert(OneUnitPerSampler(kMain) && OneUnitPerSampler(kMask) && OneUnitPerSampler(kBlur) &&
                   OneUnitPerSampler(kFieldBlend) && OneUnitPerSampler(kMotion) &&
                   OneUnitPerSampler(kStabilise) && OneUnitPerSampler(kReveal) &&
-                  OneUnitPerSampler(kPhysics) && OneUnitPerSampler(kInertia) &&
+                  OneUnitPerSampler(kPhysics) && OneUnitPerSampler(kFlowTiles) &&
+                  OneUnitPerSampler(kInertia) &&
                   OneUnitPerSampler(kHistory) && OneUnitPerSampler(kUpscale) &&
                   OneUnitPerSampler(kCoverageBase) && OneUnitPerSampler(kCoverageReduce) &&
                   OneUnitPerSampler(kDisplacementBase) &&

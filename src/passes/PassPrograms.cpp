@@ -2,6 +2,7 @@
 
 #include "GlslTexts.h"
 #include "framework/FXBase.h"
+#include "framework/ShaderAssembly.h"
 #include "passes/PassBindings.h"
 
 namespace passes {
@@ -29,6 +30,10 @@ const PassProgramRow kRows[] = {
     {"history", &P::history, glsl::passes_input_copy, nullptr, History, nullptr,
      samplers::kHistory},
     {"physics", &P::physics, glsl::passes_physics, nullptr, Always, nullptr, samplers::kPhysics},
+    {"physics quiet", &P::physicsQuiet, glsl::passes_physics, nullptr, Always, nullptr,
+     samplers::kPhysics, nullptr, "#define FLOW_QUIET 1\n"},
+    {"flow tiles", &P::flowTiles, glsl::passes_flow_tiles, nullptr, Always, nullptr,
+     samplers::kFlowTiles},
     {"stabilise", &P::stabilise, glsl::passes_stabilise, nullptr, Always, nullptr,
      samplers::kStabilise},
     {"field blend", &P::fieldBlend, glsl::passes_field_blend, nullptr, Always, nullptr,
@@ -42,7 +47,7 @@ const PassProgramRow kRows[] = {
      nullptr, samplers::kDisplacementBase},
     {"coverage reduce", &P::coverageReduce, glsl::passes_coverage_reduce, nullptr, QuietTiles,
      nullptr, samplers::kCoverageReduce},
-    {"tile marks", &P::tileMarks, glsl::glbase_tile_marks, nullptr, QuietTiles, nullptr,
+    {"tile marks", &P::tileMarks, glsl::glbase_tile_marks, nullptr, Always, nullptr,
      samplers::kTileMarks, glsl::glbase_tile_quads_vertex},
     {"texel copy", &P::texelCopy, glsl::glbase_texel_copy, nullptr, QuietTiles, nullptr,
      samplers::kTexelCopy},
@@ -60,7 +65,8 @@ bool BuildRow(PassPrograms& set, const PassProgramRow& row, FXBase* fx) {
   const bool built =
       row.effectText
           ? program.Build(fx->VertexCode(), fx->AssembleFragmentCode((fx->*row.effectText)()))
-          : program.Build(row.vertex ? row.vertex : glsl::passes_pass_vertex, nullptr, row.fragment);
+          : program.Build(row.vertex ? row.vertex : glsl::passes_pass_vertex, nullptr,
+                          PassFragmentText(row).c_str());
   if (built) program.AssignSamplerUnits(row.samplers);
   return built;
 }
@@ -83,6 +89,11 @@ bool EnsureLazy(PassPrograms& set, ShaderProgram PassPrograms::*which) {
 }  // namespace
 
 TableView<PassProgramRow> PassProgramRows() { return kRows; }
+
+std::string PassFragmentText(const PassProgramRow& row) {
+  if (!row.defines) return row.fragment;
+  return assembly::ReplaceFirst(row.fragment, "\n", std::string("\n") + row.defines);
+}
 
 bool PassPrograms::Build(FXBase& fx) {
   for (const PassProgramRow& row : kRows)

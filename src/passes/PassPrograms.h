@@ -24,18 +24,23 @@ struct PassPrograms {
   ShaderProgram pre;
   ShaderProgram history;
   ShaderProgram physics;
+  // The physics draw where the flow tile test found the flow unused, and
+  // that test.
+  ShaderProgram physicsQuiet;
+  ShaderProgram flowTiles;
   ShaderProgram stabilise;
   ShaderProgram fieldBlend;
   ShaderProgram inertia;
   // Quiet tiles: the effect's tile test, the finest levels of the alpha
   // coverage and of the displacement pyramid and the reduce above them,
-  // the stencil marks and the copy of the split main pass to the host.
+  // and the copy of the split main pass to the host.
   ShaderProgram tiles;
   ShaderProgram coverage;
   ShaderProgram displacement;
   ShaderProgram coverageReduce;
-  ShaderProgram tileMarks;
   ShaderProgram texelCopy;
+  // Tiles marked in a stencil, for every split draw.
+  ShaderProgram tileMarks;
   // Compiled by the first frame that needs them; a failure is final until
   // the next GL release.
   ShaderProgram reveal;
@@ -69,7 +74,13 @@ struct PassProgramRow {
   SamplerTable samplers;
   // The vertex text of a pass program; null: the shared pass vertex shader.
   const char* vertex = nullptr;
+  // Lines defined in a pass program's fragment text, after its version
+  // line; null: none.
+  const char* defines = nullptr;
 };
+
+// A pass program's fragment text as it is compiled, with its defines.
+std::string PassFragmentText(const PassProgramRow& row);
 
 // Every row, in the order GL initialisation builds them.
 TableView<PassProgramRow> PassProgramRows();

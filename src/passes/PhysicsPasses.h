@@ -1,7 +1,8 @@
 #pragma once
 // Body physics at field resolution: optical flow of the subject and a damped
-// spring driven by the body's acceleration (two draws of one shader), and
-// the once-per-frame inertia low-pass for large renders.
+// spring driven by the body's acceleration (one shader with two outputs,
+// drawn without the flow where a tile test finds it unused), and the
+// once-per-frame inertia low-pass for large renders.
 
 namespace passes {
 

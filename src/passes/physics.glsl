@@ -2,7 +2,8 @@
 // Body physics at field resolution: optical flow of the soft mask plus luma
 // (regularised Lucas-Kanade) and a damped spring driven by the body's
 // acceleration. One draw writes both stages: the spring state and the
-// physics field.
+// physics field. Built a second time with FLOW_QUIET for the texels where
+// the flow tile test found the flow's weight 0.
 in vec2 uv;
 layout( location = 0 ) out vec4 springOut;
 layout( location = 1 ) out vec4 physOut;
@@ -28,6 +29,7 @@ void main()
 	vec4 Pp = texture( physTex, uv );
 	vec4 Vp = texture( physVTex, uv );
 
+#ifndef FLOW_QUIET
 	float Sxx = 0.0, Sxy = 0.0, Syy = 0.0, Sxt = 0.0, Syt = 0.0;
 	for( int j = -2; j <= 2; ++j )
 	{
@@ -54,6 +56,12 @@ void main()
 	vn = clamp( vn, -4.0, 4.0 );
 	vn *= smoothstep( 0.03, 0.09, length( vn ) );
 	float w = smoothstep( 20.0, 200.0, tr ) * warm;
+#else
+	// The field is flat enough around here that the trace stays at or below
+	// 20, where the flow's weight is exactly 0 and the flow itself unused.
+	vec2 vn = vec2( 0.0 );
+	float w = 0.0;
+#endif
 
 	vec2 nbr = vec2( 0.0 );
 	float nw = 0.0;

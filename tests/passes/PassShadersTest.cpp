@@ -5,6 +5,9 @@
 
 #include "GlslTexts.h"
 #include "ShaderRig.h"
+#include "passes/FieldTargets.h"
+#include "passes/PassPrograms.h"
+#include "support/Glslang.h"
 
 namespace {
 
@@ -322,8 +325,9 @@ class PhysicsShader : public PassShaders {
     });
   }
 
-  void Step(const Texture& field, float inertia, float dt = 1.0f / 60.0f) {
-    const GLuint p = program_;
+  // One physics draw of program p from the run's current state into out.
+  void DrawPhysics(GLuint p, const TwoTargetFramebuffer& out, const Texture& field, float inertia,
+                   float dt) {
     Sampler(p, "fieldTex", 0);
     Sampler(p, "physTex", 1);
     Sampler(p, "physVTex", 2);
@@ -332,8 +336,12 @@ class PhysicsShader : public PassShaders {
     Uniform(p, "warm", run_.warmup <= 0 ? 1.0f : 0.0f);
     Uniform(p, "inertia", inertia);
     const int i = run_.index;
-    Draw(run_.both[1 - i], {{0, &field}, {1, &run_.phys[i]}, {2, &run_.spring[i]}});
-    run_.index = 1 - i;
+    Draw(out, {{0, &field}, {1, &run_.phys[i]}, {2, &run_.spring[i]}});
+  }
+
+  void Step(const Texture& field, float inertia, float dt = 1.0f / 60.0f) {
+    DrawPhysics(program_, run_.both[1 - run_.index], field, inertia, dt);
+    run_.index = 1 - run_.index;
     if (run_.warmup > 0) --run_.warmup;
   }
 
@@ -400,6 +408,102 @@ TEST_F(PhysicsShader, AStillBodyHasNoVelocityAndKeepsItsSignal) {
   const Texel s = At(run_.spring[run_.index], 30, 18);
   EXPECT_NEAR(s[2], 1.0f, 1e-3);
   EXPECT_NEAR(s[3], 0.5f, 1e-3);
+}
+
+// The flow tile test against the physics draw's two forms: wherever it
+// leaves a tile quiet, the form without the flow writes what the full form
+// writes. Small sharp squares move over a flat ground (one far tap on an
+// edge lifts the flow's weight above 0: a footprint a texel short fails),
+// faint stripes move whose trace is a little above the weight's threshold
+// (a threshold a few times too high fails), beside a soft body and a flat
+// plateau, so quiet and busy tiles both occur and the flow matters.
+TEST_F(PhysicsShader, FlowTilesLeaveQuietOnlyTexelsWhoseFlowIsUnused) {
+  const passes::PassProgramRow* quietRow = nullptr;
+  for (const passes::PassProgramRow& row : passes::PassProgramRows())
+    if (std::string(row.name) == "physics quiet") quietRow = &row;
+  ASSERT_NE(quietRow, nullptr);
+  const GLuint quiet = Program(passes::PassFragmentText(*quietRow).c_str());
+  const GLuint tiles = Program(glsl::passes_flow_tiles);
+  constexpr int kTile = passes::kFlowTilePixels;
+  Texture flags = Make((W + kTile - 1) / kTile, (H + kTile - 1) / kTile, GL_RGBA8, Texel{});
+  Texture quietPhys = Make(W, H, GL_RGBA16F, Texel{});
+  Texture quietSpring = Make(W, H, GL_RGBA16F, Texel{});
+  TwoTargetFramebuffer quietBoth;
+  ASSERT_TRUE(quietBoth.Create(quietSpring, quietPhys));
+
+  auto scene = [](int frame, float odd) {
+    return [=](int x, int y) {
+      float g = 0, a = 0;
+      if (x >= 48 && y >= 24) g = 0.6f, a = 0.3f;  // the plateau
+      const float dx = x - (30.0f + frame), dy = y - 28.0f;
+      g += 0.8f * std::exp(-(dx * dx + dy * dy) / 18.0f);  // the soft body
+      if (x < 16 && y >= 28) g = 0.08f * float((x + frame) / 2 % 2);
+      // Two squares crossing the ground in opposite directions, through
+      // every position against the tiles.
+      const int sx[2] = {3 + frame, 50 - frame}, sy[2] = {2, 17};
+      for (int k = 0; k < 2; ++k)
+        if (x >= sx[k] && x < sx[k] + 2 && y >= sy[k] && y < sy[k] + 2) g = 1, a = 0.7f;
+      if (x == 40 && y == 12) g = odd;
+      return Texel{g, g, g, a};
+    };
+  };
+  auto flagged = [&](const std::vector<Texel>& f, int x, int y) {
+    return f[size_t(y / kTile) * size_t(flags.Width()) + size_t(x / kTile)][0] > 0.5f;
+  };
+
+  int quietTexels = 0, busyTexels = 0, flowTexels = 0;
+  for (int frame = 0; frame < 10; ++frame) {
+    SCOPED_TRACE(frame);
+    Texture field = Make(W, H, GL_RGBA16F, scene(frame, 0.0f));
+    testkit::SetInt(tiles, "tilePixels", kTile);
+    Sampler(tiles, "fieldTex", 0);
+    Uniform(tiles, "fieldTexel", 1.0f / W, 1.0f / H);
+    Draw(flags, {{0, &field}});
+    DrawPhysics(quiet, quietBoth, field, 1.0f, 1.0f / 60.0f);
+    Step(field, 1.0f);
+    const auto f = Read(flags);
+    const auto phys = Read(run_.phys[run_.index]), spring = Read(run_.spring[run_.index]);
+    const auto qPhys = Read(quietPhys), qSpring = Read(quietSpring);
+    for (int y = 0; y < H; ++y) {
+      for (int x = 0; x < W; ++x) {
+        const size_t i = size_t(y * W + x);
+        float differs = 0;
+        for (int c = 0; c < 4; ++c)
+          differs = std::fmax(differs, std::fmax(std::fabs(phys[i][c] - qPhys[i][c]),
+                                                 std::fabs(spring[i][c] - qSpring[i][c])));
+        if (differs > 1e-3f) ++flowTexels;
+        if (flagged(f, x, y)) {
+          ++busyTexels;
+        } else {
+          ++quietTexels;
+          EXPECT_LE(differs, 1e-6f) << "quiet texel " << x << ", " << y;
+        }
+      }
+    }
+  }
+  EXPECT_GT(quietTexels, W * H * 10 / 5);
+  EXPECT_GT(busyTexels, W * H * 10 / 5);
+  EXPECT_GT(flowTexels, W * H);
+
+  // A NaN or infinity in the field makes its tile busy.
+  for (float odd : {NAN, INFINITY}) {
+    Texture field = Make(W, H, GL_RGBA16F, scene(0, odd));
+    testkit::SetInt(tiles, "tilePixels", kTile);
+    Draw(flags, {{0, &field}});
+    EXPECT_TRUE(flagged(Read(flags), 40, 12)) << odd;
+  }
+  quietBoth.Free();
+}
+
+// Every framework pass program's fragment text, with its defines, as the
+// reference compiler sees it (effect programs are checked with their
+// effects).
+TEST(PassPrograms, FragmentTextsPassTheReferenceCompiler) {
+  std::vector<std::string> texts;
+  for (const passes::PassProgramRow& row : passes::PassProgramRows())
+    if (!row.effectText) texts.push_back(passes::PassFragmentText(row));
+  std::string log;
+  EXPECT_TRUE(testkit::GlslangAccepts(texts, &log)) << log;
 }
 
 TEST_F(PassShaders, InertiaLowPassIsAWeightedGoldenAngleDisc) {

@@ -123,7 +123,7 @@ std::vector<Checked> ProgramsOf(FXBase& fx, const passes::FramePipeline& pipe) {
     if (!program.IsReady()) continue;
     const std::string text = row.effectText
                                  ? fx.VertexCode() + fx.AssembleFragmentCode((fx.*row.effectText)())
-                                 : (row.vertex ? row.vertex : passVertex) + row.fragment;
+                                 : (row.vertex ? row.vertex : passVertex) + passes::PassFragmentText(row);
     out.push_back({row.name, &program, text, row.samplers});
   }
   const DebrisResources& debris = pipe.Debris().Resources();
