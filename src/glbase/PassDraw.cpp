@@ -51,7 +51,7 @@ bool MakeEach(int count, At at, const TargetDesc& d, const Viewport& viewport) {
   for (int i = 0; i < count; ++i) at(i).FreeTarget();
   bool made = d.width > 0 && d.height > 0;
   for (int i = 0; made && i < count; ++i)
-    made = at(i).CreateTarget(GLuint(d.width), GLuint(d.height), d.format);
+    made = at(i).CreateTarget(GLuint(d.width), GLuint(d.height), d.format, d.stencil);
   if (!made) {
     for (int i = 0; i < count; ++i) at(i).FreeTarget();
     return false;

@@ -72,6 +72,7 @@ struct TargetDesc {
   int height = 0;
   GLenum format = GL_RGBA8;
   bool cleared = false;
+  RenderTarget::Stencil stencil = RenderTarget::Stencil::kNone;
 };
 
 // Frees the targets and makes them all anew from the description, all or

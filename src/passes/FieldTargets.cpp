@@ -9,27 +9,27 @@ bool PhysicsPairs::Join() {
   FreeJoined();
   for (int n = 0; n < 2; ++n)
     if (!both[n].Create(spring[n], phys[n], RenderTarget::Stencil::kWith)) return false;
-  const GLuint columns = GLuint(tile_quads::TilesFor(int(phys[0].Width()), kFlowTilePixels));
-  const GLuint rows = GLuint(tile_quads::TilesFor(int(phys[0].Height()), kFlowTilePixels));
-  return flowFlags.CreateTarget(columns, rows, GL_RGBA8);
+  return true;
 }
 
 void PhysicsPairs::FreeJoined() {
   for (TwoTargetFramebuffer& b : both) b.Free();
-  flowFlags.FreeTarget();
 }
 
-std::array<FieldTargets::Set, 4> FieldTargets::Sets(bool motionEnabled, bool genericInertia) {
+std::array<FieldTargets::Set, 5> FieldTargets::Sets(bool motionEnabled, bool genericInertia) {
+  using S = RenderTarget::Stencil;
   // The motion and physics passes read their previous result from the start.
   return {{
-      {{&mask, &blur, &field.target[0], &field.target[1]}, 4, true, false, &field.warmup},
-      {{&motion.target[0], &motion.target[1]}, 2, motionEnabled, true, &motion.warmup},
+      {{&mask, &blur}, 2, true, false, nullptr, S::kWith},
+      {{&field.target[0], &field.target[1]}, 2, true, false, &field.warmup, S::kNone},
+      {{&motion.target[0], &motion.target[1]}, 2, motionEnabled, true, &motion.warmup, S::kNone},
       {{&physics.phys[0], &physics.phys[1], &physics.spring[0], &physics.spring[1]},
        4,
        true,
        true,
-       &physics.warmup},
-      {{&inertia}, 1, genericInertia, false, nullptr},
+       &physics.warmup,
+       S::kNone},
+      {{&inertia}, 1, genericInertia, false, nullptr, S::kNone},
   }};
 }
 
@@ -37,7 +37,8 @@ bool FieldTargets::Complete(bool motionEnabled, bool genericInertia) {
   for (const Set& set : Sets(motionEnabled, genericInertia))
     for (int i = 0; set.wanted && i < set.count; ++i)
       if (!set.targets[i]->IsReady()) return false;
-  return physics.both[0].IsReady() && physics.both[1].IsReady() && physics.flowFlags.IsReady();
+  return physics.both[0].IsReady() && physics.both[1].IsReady() && tileFlags.IsReady() &&
+         tileScratch.IsReady();
 }
 
 bool FieldTargets::Ensure(Size wanted, bool motionEnabled, bool genericInertia,
@@ -50,18 +51,23 @@ bool FieldTargets::Ensure(Size wanted, bool motionEnabled, bool genericInertia,
   physics.FreeJoined();
   for (const Set& set : Sets(motionEnabled, genericInertia)) {
     if (!set.wanted) continue;
-    const TargetDesc desc{wanted.width, wanted.height, GL_RGBA16F, set.cleared};
+    const TargetDesc desc{wanted.width, wanted.height, GL_RGBA16F, set.cleared, set.stencil};
     if (!MakeTargets(set.targets, set.count, desc, viewport)) return false;
     if (set.warmup) set.warmup->Restart();
   }
   size = wanted;
   if (!physics.Join()) return false;
+  const TargetDesc tiles{tile_quads::TilesFor(wanted.width, kFieldTilePixels),
+                        tile_quads::TilesFor(wanted.height, kFieldTilePixels), GL_RGBA8};
+  if (!MakeTargets({&tileFlags, &tileScratch}, tiles, viewport)) return false;
   physicsClock.Restart();
   return true;
 }
 
 void FieldTargets::Release() {
   physics.FreeJoined();
+  tileFlags.FreeTarget();
+  tileScratch.FreeTarget();
   for (const Set& set : Sets(true, true))
     for (int i = 0; i < set.count; ++i) set.targets[i]->FreeTarget();
   size = {};

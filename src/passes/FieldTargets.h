@@ -14,8 +14,8 @@
 
 namespace passes {
 
-// Field texels per side of a tile of the physics pass's flow tile test.
-constexpr int kFlowTilePixels = 8;
+// Field texels per side of a tile of the field passes' tile tests.
+constexpr int kFieldTilePixels = 8;
 
 // Physics and spring pairs share one index and one warm-up counter.
 struct PhysicsPairs {
@@ -24,15 +24,12 @@ struct PhysicsPairs {
   // spring[n] and phys[n] in one framebuffer: both stages run in one draw,
   // in two forms split by the stencil.
   TwoTargetFramebuffer both[2];
-  // The flow tile test's flags, one texel per tile of the field.
-  RenderTarget flowFlags;
   int index = 0;
   WarmCounter warmup;
 
   const RenderTarget& CurrentPhys() const { return phys[index]; }
   const RenderTarget& CurrentSpring() const { return spring[index]; }
-  // Joins spring[n] and phys[n] in both[n] and makes the flow flags (all
-  // made anew); false when one fails.
+  // Joins spring[n] and phys[n] in both[n] (made anew); false when one fails.
   bool Join();
   void FreeJoined();
   void Advance() {
@@ -49,6 +46,10 @@ struct FieldTargets {
   TargetPair motion;
   PhysicsPairs physics;
   RenderTarget inertia;
+  // The tile flags of whichever field pass is split next, and a second
+  // set the tests build them from: one texel per tile of kFieldTilePixels.
+  RenderTarget tileFlags;
+  RenderTarget tileScratch;
 
   // Makes every field target the settings need exist at this size; on a
   // (re)creation the temporal pairs warm up again, the motion and physics
@@ -65,9 +66,10 @@ struct FieldTargets {
     bool wanted;
     bool cleared;         // passes read them before they first write them
     WarmCounter* warmup;  // restarts when the set is made; null: none
+    RenderTarget::Stencil stencil;  // for passes drawn in two forms
   };
   // Every set, in the order they are made; `wanted` follows the settings.
-  std::array<Set, 4> Sets(bool motionEnabled, bool genericInertia);
+  std::array<Set, 5> Sets(bool motionEnabled, bool genericInertia);
 
  private:
   bool Complete(bool motionEnabled, bool genericInertia);

@@ -86,6 +86,8 @@ constexpr const char* kAspYX = "aspYX";
 constexpr const char* kBlockTexels = "blockTexels";
 constexpr const char* kBlocks = "blocks";
 constexpr const char* kFiner = "finer";
+constexpr const char* kReach = "reach";
+constexpr const char* kChannels = "channels";
 }  // namespace uniform
 
 // Each program's samplers and their units, given to the program once when it
@@ -107,6 +109,7 @@ static_assert(kMain[std::size(kMain) - 1].unit == unit::kInertia, "the inertia f
 // The framework's passes read their sources on the first three units.
 constexpr SamplerUnit kMask[] = {{unit::kInput, uniform::kInputTexture}};
 constexpr SamplerUnit kBlur[] = {{unit::kInput, uniform::kSrc}};
+constexpr SamplerUnit kZeroTiles[] = {{unit::kInput, uniform::kSrc}};
 constexpr SamplerUnit kFieldBlend[] = {{unit::kInput, uniform::kCurTex},
                                        {unit::kMask, uniform::kPrevTex}};
 constexpr SamplerUnit kMotion[] = {{unit::kInput, uniform::kInputTexture},
@@ -133,6 +136,7 @@ static_assert(OneUnitPerSampler(kMain) && OneUnitPerSampler(kMask) && OneUnitPer
                   OneUnitPerSampler(kFieldBlend) && OneUnitPerSampler(kMotion) &&
                   OneUnitPerSampler(kStabilise) && OneUnitPerSampler(kReveal) &&
                   OneUnitPerSampler(kPhysics) && OneUnitPerSampler(kFlowTiles) &&
+                  OneUnitPerSampler(kZeroTiles) &&
                   OneUnitPerSampler(kInertia) &&
                   OneUnitPerSampler(kHistory) && OneUnitPerSampler(kUpscale) &&
                   OneUnitPerSampler(kCoverageBase) && OneUnitPerSampler(kCoverageReduce) &&

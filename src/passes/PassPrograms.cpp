@@ -24,6 +24,10 @@ bool QuietTiles(const FXSettings& s) { return s.quietTiles; }
 const PassProgramRow kRows[] = {
     {"mask", &P::mask, glsl::passes_mask, nullptr, Always, nullptr, samplers::kMask},
     {"blur", &P::blur, glsl::passes_blur, nullptr, Always, nullptr, samplers::kBlur},
+    {"blur quiet", &P::blurQuiet, glsl::passes_blur, nullptr, Always, nullptr, samplers::kBlur,
+     nullptr, "#define BLUR_QUIET 1\n"},
+    {"zero tiles", &P::zeroTiles, glsl::passes_zero_tiles, nullptr, Always, nullptr,
+     samplers::kZeroTiles},
     {"motion", &P::motion, glsl::passes_motion, nullptr, Motion, nullptr, samplers::kMotion},
     {"state", &P::state, nullptr, &FXBase::StateText, State, nullptr, samplers::kPreAndState},
     {"pre", &P::pre, nullptr, &FXBase::PreText, Pre, nullptr, samplers::kPreAndState},

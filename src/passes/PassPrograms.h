@@ -19,6 +19,10 @@ extern const char* const kInertiaFS;
 struct PassPrograms {
   ShaderProgram mask;
   ShaderProgram blur;
+  // The blur where the zero tile test found its source 0 all around, and
+  // that test.
+  ShaderProgram blurQuiet;
+  ShaderProgram zeroTiles;
   ShaderProgram motion;
   ShaderProgram state;
   ShaderProgram pre;

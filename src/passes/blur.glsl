@@ -1,6 +1,8 @@
 #version 410 core
 // Separable Gaussian of the coverage: the horizontal pass blurs r into a soft
 // (g) and a wide (b) channel, the vertical pass blurs g and b in place.
+// Built a second time with BLUR_QUIET for the texels whose taps all read 0
+// in the channels the pass blurs, where both blurs are 0.
 in vec2 uv;
 out vec4 fragColor;
 
@@ -11,6 +13,9 @@ uniform float passIndex;
 void main()
 {
 	vec4 c = texture( src, uv );
+#ifdef BLUR_QUIET
+	fragColor = vec4( c.r, 0.0, 0.0, c.a );
+#else
 	bool hor = passIndex < 0.5;
 
 	float smallSum = 0.0;
@@ -34,4 +39,5 @@ void main()
 	}
 
 	fragColor = vec4( c.r, smallSum / smallW, largeSum / largeW, c.a );
+#endif
 }

@@ -424,7 +424,7 @@ TEST_F(PhysicsShader, FlowTilesLeaveQuietOnlyTexelsWhoseFlowIsUnused) {
   ASSERT_NE(quietRow, nullptr);
   const GLuint quiet = Program(passes::PassFragmentText(*quietRow).c_str());
   const GLuint tiles = Program(glsl::passes_flow_tiles);
-  constexpr int kTile = passes::kFlowTilePixels;
+  constexpr int kTile = passes::kFieldTilePixels;
   Texture flags = Make((W + kTile - 1) / kTile, (H + kTile - 1) / kTile, GL_RGBA8, Texel{});
   Texture quietPhys = Make(W, H, GL_RGBA16F, Texel{});
   Texture quietSpring = Make(W, H, GL_RGBA16F, Texel{});

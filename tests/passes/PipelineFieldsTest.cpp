@@ -1,5 +1,6 @@
 // The subject fields through whole frames: mask contents by scope and
 // source, their smoothing, stabilisation, motion, reveal and body physics.
+#include <algorithm>
 #include <cmath>
 
 #include "Fixtures.h"
@@ -102,6 +103,56 @@ TEST_F(PipelineFields, FieldSmoothingTakesBigChangesAndEasesSmallOnes) {
   ASSERT_EQ(Run(fx, 1), kFFSuccess);
   EXPECT_FLOAT_EQ(fx.Pipe().LastFrame().amin, 1.0f);
   EXPECT_NEAR(luma(), 135.0f / 255.0f, 2e-3);
+}
+
+// Both blur passes skip the tiles where every tap reads 0; around small
+// spots, whose widest taps land at every position against the tiles, each
+// pass must still give the whole Gaussian of what it read: across, of the
+// coverage (r of the blur target, which the pass across writes), down, of
+// the pass across's soft and wide channels.
+TEST_F(PipelineFields, BlursAroundSmallSpotsAreWhole) {
+  constexpr int W = 480, H = 270;
+  harness::Image picture(W, H);
+  for (int k = 0; k < 9; ++k) {
+    const int x0 = 30 + 49 * k + k % 8, y0 = 20 + 27 * k + (k * 3) % 8;
+    for (int y = y0; y < y0 + 2; ++y)
+      for (int x = x0; x < x0 + 2; ++x) std::fill(picture.At(x, y), picture.At(x, y) + 4, 255);
+  }
+  MakeHost(W, H, W, H);
+  auto& fx = AddEffect({}, W, H);
+  Upload(picture);
+  ASSERT_EQ(Run(fx, 1), kFFSuccess);
+  const harness::FloatImage across = ReadFloat(fx.Pipe().Fields().blur);
+  const harness::FloatImage down = ReadFloat(fx.Pipe().Fields().mask);
+  ASSERT_EQ(across.height, H);
+  // One channel of a row or column, clamped at the edges as the blur reads.
+  auto at = [](const harness::FloatImage& img, int x, int y, int c) {
+    return img.AtGl(std::clamp(x, 0, img.width - 1), std::clamp(y, 0, img.height - 1))[c];
+  };
+  auto gaussian = [&](const harness::FloatImage& img, int x, int y, int dx, int dy, int c,
+                      int radius, int step, float spread) {
+    float sum = 0, weights = 0;
+    for (int i = -radius; i <= radius; ++i) {
+      const float w = std::exp(-float(i * i) / spread);
+      sum += w * at(img, x + i * step * dx, y + i * step * dy, c);
+      weights += w;
+    }
+    return sum / weights;
+  };
+  int nonzero = 0;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      const float* a = across.AtGl(x, y);
+      const float* d = down.AtGl(x, y);
+      EXPECT_NEAR(a[1], gaussian(across, x, y, 1, 0, 0, 4, 1, 8.0f), 2e-3) << x << "," << y;
+      EXPECT_NEAR(a[2], gaussian(across, x, y, 1, 0, 0, 7, 3, 32.0f), 2e-3) << x << "," << y;
+      EXPECT_NEAR(d[1], gaussian(across, x, y, 0, 1, 1, 4, 1, 8.0f), 2e-3) << x << "," << y;
+      EXPECT_NEAR(d[2], gaussian(across, x, y, 0, 1, 2, 7, 3, 32.0f), 2e-3) << x << "," << y;
+      nonzero += d[2] > 0.0f;
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_GT(nonzero, 9 * 40 * 40);  // each spot's wide blur reaches about 21 texels
 }
 
 TEST_F(PipelineFields, AnnouncedAspectSetsTheFieldAndARecreationWarmsUpAgain) {
