@@ -52,7 +52,8 @@ class QuietTiles {
   void DrawMarked(FrameContext& frame, GLuint marks, Draw&& draw);
 
   // The target texel for texel over the frame's viewport of the bound
-  // framebuffer.
+  // framebuffer: blitted where the host's state lets a blit write what a
+  // draw would, drawn otherwise.
   void CopyToViewport(FrameContext& frame);
 
   const RenderTarget& Target() const { return target_; }
