@@ -37,6 +37,8 @@ ScopedStencilTest::ScopedStencilTest() {
     glGetIntegerv(n.writeMask, &f.writeMask);
   }
   glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &clearValue_);
+  depthTest_ = glIsEnabled(GL_DEPTH_TEST);
+  glDisable(GL_DEPTH_TEST);
   glStencilMask(~0u);
   glClearStencil(0);
   glEnable(GL_STENCIL_TEST);
@@ -53,6 +55,7 @@ ScopedStencilTest::~ScopedStencilTest() {
     glStencilMaskSeparate(face, GLuint(f.writeMask));
   }
   glClearStencil(clearValue_);
+  if (depthTest_) glEnable(GL_DEPTH_TEST);
 }
 
 ScopedTargetBinding::~ScopedTargetBinding() {

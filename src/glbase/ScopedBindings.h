@@ -28,7 +28,9 @@ class ScopedTextureUnit {
 // The stencil test on, writing every stencil bit and clearing to 0, for a
 // scope. The host's stencil function, operations, write masks and clear
 // value are read at the start and put back at the end; the test is off
-// again.
+// again. The depth test is off for the scope and as it was after: the
+// targets it marks have a depth buffer that nothing clears, which a depth
+// test the host left on would read.
 class ScopedStencilTest {
  public:
   ScopedStencilTest();
@@ -42,6 +44,7 @@ class ScopedStencilTest {
   };
   Face front_{}, back_{};
   GLint clearValue_ = 0;
+  GLboolean depthTest_ = GL_FALSE;
 };
 
 // Draws that write no colour, only stencil, for a scope.

@@ -212,6 +212,32 @@ TEST_F(MainProgramVariants, QuietTilesDrawTheFullFormsPictures) {
   }
 }
 
+// A host may leave the depth test on: its framebuffer has no depth buffer,
+// so every fragment drawn there passes. The split passes draw into targets
+// of their own with a depth and stencil buffer, which must not see it; and
+// the split main pass, whose copy to the host a blit would make without
+// the test, copies by drawing instead.
+TEST_F(MainProgramVariants, AHostsDepthTestChangesNoSplitPicture) {
+  MakeHost(192, 108);
+  FXBase& reference = Make(false);
+  FXBase& split = Make(true);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_NEVER);
+  int splitFrames = 0;
+  for (int f = 0; f < 8; ++f) {
+    const double t = 1.0 + 0.1 * f;
+    const harness::Image want = Render(reference, t);
+    const harness::Image got = Render(split, t);
+    EXPECT_LE(harness::MaxDifference(got, want), 1.0 / 255.0) << "frame " << f;
+    EXPECT_GT(harness::MaxDifference(got, harness::Image(got.width, got.height)), 0.1)
+        << "frame " << f;
+    splitFrames += Pipeline(split).LastFrame().quietTiles;
+  }
+  EXPECT_GE(splitFrames, 6);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_DEPTH_TEST);
+}
+
 // A variant whose text does not compile (here a parameter's name the effect
 // also gives a local variable, which the fold turns into a number) is given
 // up for good; the general program draws on, and every picture is as without
