@@ -1,8 +1,9 @@
 #pragma once
 // The field-sized targets (480 x field height, RGBA16F): the mask field with
 // its scratch targets, the motion pair, the physics and spring pairs and the
-// inertia target. They are made together and re-made together when the
-// field height changes.
+// inertia target, and the tile flags of the passes drawn in two forms (the
+// blurs and physics, whose framebuffers have a stencil buffer for it). They
+// are made together and re-made together when the field height changes.
 
 #include <array>
 
