@@ -138,14 +138,9 @@ bool DebrisResources::EnsureOutputTargets(int outputWidth, int outputHeight,
   const GLuint w = GLuint(tile_quads::TilesFor(outputWidth, debris::kBinTilePixels));
   const GLuint h = GLuint(tile_quads::TilesFor(outputHeight, debris::kBinTilePixels));
   const GLuint ow = GLuint(outputWidth), oh = GLuint(outputHeight);
-  if (bins_.IsReady() && bins_.Width() == w && bins_.Height() == h && pieces_.IsReady() &&
-      pieces_.Width() == ow && pieces_.Height() == oh && pieces_.InternalFormat() == piecesFormat)
-    return true;
-  bins_.FreeTarget();
-  pieces_.FreeTarget();
   // Integers below 2^24 in 32-bit floats: each texel is read exactly.
-  if (bins_.CreateTarget(w, h, GL_RGBA32F) &&
-      pieces_.CreateTarget(ow, oh, piecesFormat, RenderTarget::Stencil::kWith))
+  if (EnsureTarget(bins_, w, h, GL_RGBA32F) &&
+      EnsureTarget(pieces_, ow, oh, piecesFormat, RenderTarget::Stencil::kWith))
     return true;
   bins_.FreeTarget();
   pieces_.FreeTarget();

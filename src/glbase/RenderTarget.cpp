@@ -124,3 +124,12 @@ void RenderTarget::FreeTarget() {
 FFGLTextureStruct RenderTarget::AsTextureRecord() const {
   return FFGLTextureStruct{width_, height_, width_, height_, texture_};
 }
+
+bool EnsureTarget(RenderTarget& target, GLuint width, GLuint height, GLenum internalFormat,
+                  RenderTarget::Stencil stencil) {
+  if (target.IsReady() && target.Width() == width && target.Height() == height &&
+      target.InternalFormat() == internalFormat)
+    return true;
+  target.FreeTarget();
+  return target.CreateTarget(width, height, internalFormat, stencil);
+}

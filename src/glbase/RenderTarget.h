@@ -47,6 +47,11 @@ class RenderTarget {
   GLuint stencil_ = 0;  // a depth and stencil renderbuffer, or 0
 };
 
+// Keeps `target` when it is made at this size and format, remakes it
+// otherwise; false (and empty) when it cannot be made.
+bool EnsureTarget(RenderTarget& target, GLuint width, GLuint height, GLenum internalFormat,
+                  RenderTarget::Stencil stencil = RenderTarget::Stencil::kNone);
+
 // A depth and stencil renderbuffer of the size, refused (0) when the GL
 // cannot hold it, before any object is made. The caller owns the name.
 GLuint CreateStencilBuffer(GLuint width, GLuint height);

@@ -126,9 +126,8 @@ constexpr SamplerUnit kFlowTiles[] = {{unit::kInput, uniform::kFieldTex}};
 constexpr SamplerUnit kInertia[] = {{unit::kInput, uniform::kPhysTex}};
 constexpr SamplerUnit kHistory[] = {{unit::kInput, uniform::kInputTexture}};
 constexpr SamplerUnit kUpscale[] = {{unit::kInput, uniform::kSrc}};
-constexpr SamplerUnit kCoverageBase[] = {{unit::kInput, uniform::kInputTexture}};
-constexpr SamplerUnit kDisplacementBase[] = {{unit::kInput, uniform::kPhysTex}};
-constexpr SamplerUnit kCoverageReduce[] = {{unit::kInput, uniform::kFiner}};
+constexpr SamplerUnit kMaxBase[] = {{unit::kInput, uniform::kSrc}};
+constexpr SamplerUnit kMaxReduce[] = {{unit::kInput, uniform::kFiner}};
 constexpr SamplerUnit kTileMarks[] = {{unit::kInput, tile_quads::kTileFlags}};
 constexpr SamplerUnit kTexelCopy[] = {{unit::kInput, tile_quads::kCopySource}};
 
@@ -139,8 +138,7 @@ static_assert(OneUnitPerSampler(kMain) && OneUnitPerSampler(kMask) && OneUnitPer
                   OneUnitPerSampler(kZeroTiles) &&
                   OneUnitPerSampler(kInertia) &&
                   OneUnitPerSampler(kHistory) && OneUnitPerSampler(kUpscale) &&
-                  OneUnitPerSampler(kCoverageBase) && OneUnitPerSampler(kCoverageReduce) &&
-                  OneUnitPerSampler(kDisplacementBase) &&
+                  OneUnitPerSampler(kMaxBase) && OneUnitPerSampler(kMaxReduce) &&
                   OneUnitPerSampler(kTileMarks) && OneUnitPerSampler(kTexelCopy),
               "every sampler of a program reads a unit of its own");
 }  // namespace samplers

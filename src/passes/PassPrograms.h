@@ -41,7 +41,7 @@ struct PassPrograms {
   ShaderProgram tiles;
   ShaderProgram coverage;
   ShaderProgram displacement;
-  ShaderProgram coverageReduce;
+  ShaderProgram maxReduce;
   ShaderProgram texelCopy;
   // Tiles marked in a stencil, for every split draw.
   ShaderProgram tileMarks;

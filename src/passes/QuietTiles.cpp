@@ -11,25 +11,8 @@ namespace {
 
 bool Programs(const PassPrograms& p) {
   return p.tiles.IsReady() && p.coverage.IsReady() && p.displacement.IsReady() &&
-         p.coverageReduce.IsReady() && p.tileMarks.IsReady() && p.texelCopy.IsReady();
+         p.maxReduce.IsReady() && p.tileMarks.IsReady() && p.texelCopy.IsReady();
 }
-
-// Remade only when the size or format changes; false when it cannot be made.
-bool Ensure(RenderTarget& t, int width, int height, GLenum format, RenderTarget::Stencil stencil) {
-  if (t.IsReady() && int(t.Width()) == width && int(t.Height()) == height &&
-      t.InternalFormat() == format)
-    return true;
-  t.FreeTarget();
-  return t.CreateTarget(GLuint(width), GLuint(height), format, stencil);
-}
-
-// Which mark each channel of the flags sets.
-struct MarkChannel {
-  GLuint mark;
-  tile_quads::Channels channel;
-};
-constexpr MarkChannel kMarkChannels[] = {{kBusyMark, tile_quads::Channels::kRed},
-                                         {kMovingMark, tile_quads::Channels::kGreen}};
 
 // A blit writes the target's texels as they are, but passes none of the
 // per-fragment steps a draw does. Where none of them would change a texel
@@ -58,13 +41,13 @@ bool QuietTiles::Prepare(FrameContext& f, int width, int height, GLenum format, 
   const int rows = tile_quads::TilesFor(height, kQuietTilePixels);
   // All four channels: the tile quads read a tile's texel whole.
   const bool ready =
-      Ensure(flags_, columns, rows, GL_RGBA8, RenderTarget::Stencil::kNone) &&
-      Ensure(target_, width, height, format, RenderTarget::Stencil::kWith) &&
+      EnsureTarget(flags_, GLuint(columns), GLuint(rows), GL_RGBA8) &&
+      EnsureTarget(target_, GLuint(width), GLuint(height), format, RenderTarget::Stencil::kWith) &&
       coverage_.Draw(f.input, int(f.inputWidth), int(f.inputHeight), f.maxU, f.maxV,
-                     kCoverageBlockTexels, p.coverage, p.coverageReduce, f.quad) &&
+                     kCoverageBlockTexels, p.coverage, p.maxReduce, f.quad) &&
       (!stillTest ||
        displacement_.Draw(physics.TextureName(), int(physics.Width()), int(physics.Height()), 1.0f,
-                          1.0f, kDisplacementBlockTexels, p.displacement, p.coverageReduce,
+                          1.0f, kDisplacementBlockTexels, p.displacement, p.maxReduce,
                           f.quad));
   if (!ready) {
     f.viewport.Apply();
@@ -93,23 +76,6 @@ bool QuietTiles::Prepare(FrameContext& f, int width, int height, GLenum format, 
   f.viewport.Apply();
   return true;
 }
-
-void QuietTiles::BeginMarked(FrameContext& f, GLuint marks) {
-  glViewport(0, 0, GLsizei(target_.Width()), GLsizei(target_.Height()));
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  ShaderProgram& program = f.programs.tileMarks;
-  ScopedProgramUse use(program.ProgramName());
-  BoundInputs inputs({{unit::kInput, flags_.TextureName()}});
-  // Each mark is a stencil bit of its own.
-  for (const MarkChannel& c : kMarkChannels) {
-    if (marks & c.mark)
-      tile_quads::MarkFlaggedTiles(program, f.quad, flags_, kQuietTilePixels, int(target_.Width()),
-                                   int(target_.Height()), c.mark, c.channel);
-  }
-}
-
-void QuietTiles::EndMarked(FrameContext& f) { f.viewport.Apply(); }
 
 void QuietTiles::CopyToViewport(FrameContext& f) {
   f.viewport.Apply();

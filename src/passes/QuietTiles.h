@@ -17,6 +17,7 @@
 #include "glbase/ScopedBindings.h"
 #include "glbase/TileQuads.h"
 #include "passes/MaxPyramid.h"
+#include "passes/SplitDraw.h"
 
 namespace passes {
 
@@ -28,9 +29,9 @@ constexpr int kQuietTilePixels = 16;
 constexpr int kCoverageBlockTexels = 16;
 constexpr int kDisplacementBlockTexels = 4;
 
-// A tile's stencil marks.
-constexpr GLuint kBusyMark = 1u;
-constexpr GLuint kMovingMark = 2u;
+// A tile's stencil marks: the flags' red and green.
+constexpr GLuint kBusyMark = kRedMark;
+constexpr GLuint kMovingMark = kGreenMark;
 
 class QuietTiles {
  public:
@@ -62,9 +63,6 @@ class QuietTiles {
   void Release();
 
  private:
-  void BeginMarked(FrameContext& frame, GLuint marks);
-  void EndMarked(FrameContext& frame);
-
   MaxPyramid coverage_;      // the input's alpha
   MaxPyramid displacement_;  // the spring displacement's length
   RenderTarget flags_;
@@ -75,13 +73,11 @@ template <class Draw>
 void QuietTiles::DrawMarked(FrameContext& frame, GLuint marks, Draw&& draw) {
   ScopedTargetBinding bind(target_.FramebufferName());
   ScopedStencilTest stencil;
-  BeginMarked(frame, marks);
-  for (GLuint m = 0; m <= marks; ++m) {
-    if (m & ~marks) continue;
-    glStencilFunc(GL_EQUAL, GLint(m), marks);
-    draw(m);
-  }
-  EndMarked(frame);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  MarkTiles(frame, flags_, kQuietTilePixels, int(target_.Width()), int(target_.Height()), marks);
+  DrawEachMarking(marks, draw);
+  frame.viewport.Apply();
 }
 
 }  // namespace passes

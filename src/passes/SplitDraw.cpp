@@ -1,28 +1,35 @@
 #include "passes/SplitDraw.h"
 
 #include "glbase/TileQuads.h"
-#include "passes/FieldTargets.h"
 #include "passes/PassBindings.h"
 #include "passes/PassPrograms.h"
 
 namespace passes {
 
 namespace {
-constexpr GLuint kFullFormMark = 1u;
+
+struct MarkChannel {
+  GLuint mark;
+  tile_quads::Channels channel;
+};
+constexpr MarkChannel kMarkChannels[] = {{kRedMark, tile_quads::Channels::kRed},
+                                         {kGreenMark, tile_quads::Channels::kGreen}};
+
 }  // namespace
 
-void MarkFullFormTiles(FrameContext& f, const RenderTarget& flags, int width, int height) {
+void MarkTiles(FrameContext& f, const RenderTarget& flags, int tilePixels, int width, int height,
+               GLuint marks) {
   glViewport(0, 0, width, height);
   glClear(GL_STENCIL_BUFFER_BIT);
-  ShaderProgram& marks = f.programs.tileMarks;
-  ScopedProgramUse use(marks.ProgramName());
+  ShaderProgram& program = f.programs.tileMarks;
+  ScopedProgramUse use(program.ProgramName());
   BoundInputs bound({{unit::kInput, flags.TextureName()}});
-  tile_quads::MarkFlaggedTiles(marks, f.quad, flags, kFieldTilePixels, width, height,
-                               kFullFormMark, tile_quads::Channels::kRed);
-}
-
-void OnlyTilesOf(bool fullForm) {
-  glStencilFunc(GL_EQUAL, fullForm ? GLint(kFullFormMark) : 0, kFullFormMark);
+  // Each mark is a stencil bit of its own.
+  for (const MarkChannel& c : kMarkChannels) {
+    if (marks & c.mark)
+      tile_quads::MarkFlaggedTiles(program, f.quad, flags, tilePixels, width, height, c.mark,
+                                   c.channel);
+  }
 }
 
 }  // namespace passes

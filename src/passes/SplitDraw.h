@@ -1,33 +1,51 @@
 #pragma once
-// A field pass drawn in two forms, split by a tile test: the quiet form
-// where the test's flags (one texel per tile, red) are 0, the full form
-// elsewhere. Each form is one draw over the whole target with the stencil
-// test passing only its tiles, so every texel is shaded as one draw over the
-// whole target would shade it, while a software rasteriser skips the texels
-// the early stencil test rejects. The quiet form must write what the full
-// form would wherever the test leaves a tile unflagged.
+// Passes drawn in forms, split by a tile test: one texel of flags per tile,
+// each mark a stencil bit set from one channel of the flags, and one draw
+// over the whole target per combination of marks, with the stencil test
+// passing only the tiles marked exactly so. Every texel is shaded as one
+// draw over the whole target would shade it, while a software rasteriser
+// skips the texels the early stencil test rejects. A form must write what
+// the full form would wherever the test left its marks out.
+
+#include <GL/glew.h>
 
 #include <initializer_list>
 
 #include "glbase/PassDraw.h"
 #include "glbase/RenderTarget.h"
 #include "glbase/ShaderProgram.h"
+#include "passes/FieldTargets.h"
 #include "passes/FrameContext.h"
 
 namespace passes {
 
+// The stencil bit each channel of the flags sets.
+constexpr GLuint kRedMark = 1u;
+constexpr GLuint kGreenMark = 2u;
+
+// Into the bound framebuffer, `width` x `height` with a stencil buffer and
+// the stencil test on: the viewport over it, the stencil cleared and the
+// tiles (of `tilePixels`) that `flags` flags marked with each of `marks`.
+void MarkTiles(FrameContext& frame, const RenderTarget& flags, int tilePixels, int width,
+               int height, GLuint marks);
+
+// draw(m) for every combination m of `marks`, from none to all, with the
+// stencil test passing only the tiles marked exactly m.
+template <class Draw>
+void DrawEachMarking(GLuint marks, Draw&& draw) {
+  for (GLuint m = 0; m <= marks; ++m) {
+    if (m & ~marks) continue;
+    glStencilFunc(GL_EQUAL, GLint(m), marks);
+    draw(m);
+  }
+}
+
+// A field pass in two forms: the quiet one on the tiles the flags leave
+// out (red), the full one on the others.
 struct TwoForms {
   ShaderProgram& quiet;
   ShaderProgram& full;
 };
-
-// Into the bound framebuffer, `width` x `height` with a stencil buffer and
-// the stencil test on: the viewport over it, the stencil cleared and the
-// tiles `flags` flags marked for the full form.
-void MarkFullFormTiles(FrameContext& frame, const RenderTarget& flags, int width, int height);
-
-// The stencil test passes only the tiles of the full form, or of the other.
-void OnlyTilesOf(bool fullForm);
 
 // Both forms into the bound framebuffer, `width` x `height` with a stencil
 // buffer, reading `reads`; setUniforms(program) runs with each form's
@@ -37,15 +55,14 @@ void DrawTwoForms(FrameContext& frame, const RenderTarget& flags, int width, int
                   TwoForms forms, std::initializer_list<PassRead> reads,
                   SetUniforms&& setUniforms) {
   ScopedStencilTest stencil;
-  MarkFullFormTiles(frame, flags, width, height);
+  MarkTiles(frame, flags, kFieldTilePixels, width, height, kRedMark);
   BoundInputs inputs(reads);
-  for (const bool full : {false, true}) {
-    ShaderProgram& p = full ? forms.full : forms.quiet;
+  DrawEachMarking(kRedMark, [&](GLuint m) {
+    ShaderProgram& p = m ? forms.full : forms.quiet;
     ScopedProgramUse use(p.ProgramName());
     setUniforms(p);
-    OnlyTilesOf(full);
     frame.quad.DrawQuad();
-  }
+  });
 }
 
 }  // namespace passes

@@ -1,5 +1,5 @@
 #version 410 core
-// One coarser level of the alpha coverage: the largest of the 2 x 2 texels
+// One coarser level of a max pyramid: the largest of the 2 x 2 texels
 // of the level below that this texel covers (the finer level's size is a
 // power of two, so none is left out).
 out vec4 fragColor;
