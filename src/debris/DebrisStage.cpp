@@ -26,8 +26,12 @@ void DebrisStage::Run(const DebrisInputs& in, ScreenQuad& quad) {
   Draw(in, quad);
 }
 
+const RenderTarget* DebrisStage::Picture(const DebrisInputs& in) const {
+  return in.picture ? in.picture : resources_.Source();
+}
+
 bool DebrisStage::Simulate(const DebrisInputs& in, ScreenQuad& quad) {
-  const RenderTarget* source = resources_.Source();
+  const RenderTarget* source = Picture(in);
   if (row_ < 0 || !source || !resources_.SetReady() || !resources_.Bins().IsReady())
     return false;
 
@@ -36,7 +40,7 @@ bool DebrisStage::Simulate(const DebrisInputs& in, ScreenQuad& quad) {
   const float seed = AdvanceDebrisClock(clock_, in.dt);
 
   UpdatePasses(in, quad, aspect_, seed);
-  AtlasPass(quad, aspect_);
+  AtlasPass(source->TextureName(), quad, aspect_);
   current_ = 1 - current_;
   return true;
 }
@@ -50,7 +54,7 @@ void DebrisStage::UpdatePasses(const DebrisInputs& in, ScreenQuad& quad, float a
   auto state = [&](int k) { return resources_.State(current_, k).TextureName(); };
 
   ScopedProgramUse use(program.ProgramName());
-  BoundInputs inputs({{update_unit::kSource, resources_.Source()->TextureName()},
+  BoundInputs inputs({{update_unit::kSource, Picture(in)->TextureName()},
                       {update_unit::kS0, state(0)},
                       {update_unit::kS1, state(1)},
                       {update_unit::kS2, state(2)},
@@ -75,10 +79,10 @@ void DebrisStage::UpdatePasses(const DebrisInputs& in, ScreenQuad& quad, float a
   }
 }
 
-void DebrisStage::AtlasPass(ScreenQuad& quad, float aspect) {
+void DebrisStage::AtlasPass(GLuint picture, ScreenQuad& quad, float aspect) {
   const int next = 1 - current_;
   ::DrawPass(resources_.AtlasProgram(), resources_.Atlas(next), quad,
-             {{atlas_unit::kSource, resources_.Source()->TextureName()},
+             {{atlas_unit::kSource, picture},
               {atlas_unit::kPrevAtlas, resources_.Atlas(current_).TextureName()},
               {atlas_unit::kS0, resources_.State(next, 0).TextureName()},
               {atlas_unit::kS2, resources_.State(next, 2).TextureName()}},
@@ -141,7 +145,7 @@ void DebrisStage::Bin(const DebrisInputs& in, ScreenQuad& quad) {
 void DebrisStage::Draw(const DebrisInputs& in, ScreenQuad& quad) {
   auto state = [&](int k) { return resources_.State(current_, k).TextureName(); };
   const RenderTarget& bins = resources_.Bins();
-  BoundInputs inputs({{draw_unit::kSource, resources_.Source()->TextureName()},
+  BoundInputs inputs({{draw_unit::kSource, Picture(in)->TextureName()},
                       {draw_unit::kAtlas, resources_.Atlas(current_).TextureName()},
                       {draw_unit::kS0 + 0, state(0)},
                       {draw_unit::kS0 + 1, state(1)},

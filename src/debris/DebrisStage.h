@@ -31,6 +31,9 @@ struct DebrisInputs {
   float dt = 1.0f / 60.0f;    // this frame's time step
   // The current viewport, which the final draw covers.
   GLint viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
+  // The main pass's picture when it was drawn elsewhere than into
+  // SourceTarget(), at the same size and format; null: SourceTarget().
+  const RenderTarget* picture = nullptr;
 };
 
 class DebrisStage {
@@ -50,7 +53,8 @@ class DebrisStage {
   // The target the main pass draws into when BeginFrame said yes.
   const RenderTarget* SourceTarget() const { return resources_.Source(); }
 
-  // Runs the stage after the main pass filled SourceTarget(). Draws the
+  // Runs the stage after the main pass filled SourceTarget() (or
+  // `in.picture`). Draws the
   // final frame into the framebuffer bound on entry, over the given viewport,
   // which it leaves set. Restores every other binding it makes.
   void Run(const DebrisInputs& in, ScreenQuad& quad);
@@ -71,7 +75,8 @@ class DebrisStage {
 
  private:
   void UpdatePasses(const DebrisInputs& in, ScreenQuad& quad, float aspect, float seed);
-  void AtlasPass(ScreenQuad& quad, float aspect);
+  void AtlasPass(GLuint picture, ScreenQuad& quad, float aspect);
+  const RenderTarget* Picture(const DebrisInputs& in) const;
   void SetReachUniforms(ShaderProgram& program, const DebrisInputs& in);
   void SetBinUniforms(ShaderProgram& program, const DebrisInputs& in);
   void SetDrawUniforms(ShaderProgram& program, const DebrisInputs& in);

@@ -72,7 +72,7 @@ FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
   PassTimerBegin(kTimeUpscale);
   if (destination.output == FrameOutput::kScaled) RunUpscaleBlit(f, *picture);
   PassTimerBegin(kTimeDebris);
-  if (destination.output == FrameOutput::kDebris) DebrisOutput(f);
+  if (destination.output == FrameOutput::kDebris) DebrisOutput(f, *picture);
   EndFrame(f, c, destination.output);
   return kFFSuccess;
 }
@@ -140,7 +140,7 @@ const RenderTarget* FramePipeline::MainPass(FrameContext& f, const FrameControls
 
 bool FramePipeline::MainPassInTiles(FrameContext& f, const FrameControls& c,
                                     const Destination& d) {
-  if (!f.settings.quietTiles || d.output == FrameOutput::kDebris) return false;
+  if (!f.settings.quietTiles) return false;
   // Copied to the host, the split must shade the very pixel positions and
   // resolution the host's framebuffer would: its viewport at the window's
   // origin, the size the instance was told.
@@ -171,8 +171,9 @@ bool FramePipeline::MainPassInTiles(FrameContext& f, const FrameControls& c,
   return true;
 }
 
-void FramePipeline::DebrisOutput(FrameContext& f) {
+void FramePipeline::DebrisOutput(FrameContext& f, const RenderTarget& picture) {
   DebrisInputs in;
+  in.picture = &picture;
   in.fieldTexture = fields_.field.Current().TextureName();
   in.physicsTexture = fields_.physics.CurrentPhys().TextureName();
   in.motionTexture = f.settings.motionEnabled ? fields_.motion.Current().TextureName() : 0;

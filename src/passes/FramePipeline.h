@@ -92,12 +92,13 @@ class FramePipeline : public FXPipeline {
   void PrePasses(FrameContext& frame, float beatBefore);
   void StatePasses(FrameContext& frame, float beatBefore);
   Destination ChooseDestination(const FrameContext& frame, const FrameControls& controls);
-  // Returns where the picture is for the upscale blit when one runs.
+  // Returns where the picture is for the upscale blit or the debris stage
+  // when one runs.
   const RenderTarget* MainPass(FrameContext& frame, const FrameControls& controls,
                                const Destination& destination);
   bool MainPassInTiles(FrameContext& frame, const FrameControls& controls,
                        const Destination& destination);
-  void DebrisOutput(FrameContext& frame);
+  void DebrisOutput(FrameContext& frame, const RenderTarget& picture);
   void EndFrame(const FrameContext& frame, const FrameControls& controls, FrameOutput output);
 
   PassPrograms programs_;

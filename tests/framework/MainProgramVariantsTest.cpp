@@ -178,6 +178,12 @@ TEST_F(MainProgramVariants, QuietTilesDrawTheFullFormsPictures) {
       {"half the render size", {{"Render_Scale", 3.0f}}, true, true},
       {"a gale, blowing the grains off the picture", {{"Wind", 3.0f}}, true, true},
       {"a wind that is not a number", {{"Wind", float(nan)}}, false, true},
+      // The debris stage reads the split picture instead of its own target.
+      {"sand dust debris", {{"Material", 10.0f}, {"Debris", 1.0f}}, true, true},
+      {"gas fire debris at half the render size",
+       {{"Material", 7.0f}, {"Debris", 1.0f}, {"Render_Scale", 3.0f}},
+       true,
+       true},
   };
   MakeHost(384, 216);
   for (const Look& look : looks) {
@@ -192,8 +198,11 @@ TEST_F(MainProgramVariants, QuietTilesDrawTheFullFormsPictures) {
     Unmarked unmarked;
     for (int f = 0; f < 24; ++f) {
       const double t = 1.0 + 0.1 * f;
-      const harness::Image want = Render(reference, t);
+      // The split instance draws first: the instances share the pool's
+      // render-size targets, and the reference must not leave its picture
+      // in one the split frame should not read.
       const harness::Image got = Render(split, t);
+      const harness::Image want = Render(reference, t);
       EXPECT_LE(harness::MaxDifference(got, want), 1.0 / 255.0) << "frame " << f;
       EXPECT_FALSE(Pipeline(reference).LastFrame().quietTiles);
       if (!Pipeline(split).LastFrame().quietTiles) continue;
