@@ -40,6 +40,7 @@ constexpr const char* kTilePixels = tile_quads::kTilePixels;  // the bin and dra
 constexpr const char* kViewSize = tile_quads::kViewSize;
 constexpr const char* kTileOrigin = "tileOrigin";
 constexpr const char* kReachFactor = "reachFactor";
+constexpr const char* kShadowShowsWithin = "shadowShowsWithin";
 }  // namespace uniform
 
 namespace update_unit {

@@ -1,5 +1,7 @@
 #include "debris/DebrisStage.h"
 
+#include <cmath>
+
 #include "debris/DebrisMaterials.h"
 #include "glbase/DrawBufferFormat.h"
 #include "glbase/ScopedBindings.h"
@@ -100,8 +102,28 @@ void DebrisStage::SetReachUniforms(ShaderProgram& program, const DebrisInputs& i
   program.SetFloat(uniform::kReachFactor, DebrisReachFactor(m.mShape));
 }
 
+namespace {
+
+// Where the output is 8-bit and the picture is at its size, the picture's
+// texels reach it as exact 8-bit values; a shadow alone raises their alpha
+// by at most its own value, which must reach half a step to change one.
+// 0.5 exp(-x) stays below a quarter step, whatever the rounding of the
+// exponentials, beyond x = ln(0.5 / (0.25 / 255)). Anywhere else any
+// non-zero shadow may show.
+float ShadowShowsWithin(const RenderTarget& pieces, const RenderTarget& picture,
+                        const DebrisInputs& in) {
+  const bool exactTexels = pieces.InternalFormat() == GL_RGBA8 &&
+                           GLint(picture.Width()) == in.viewportWidth &&
+                           GLint(picture.Height()) == in.viewportHeight;
+  return exactTexels ? std::log(0.5f * 255.0f / 0.25f) : 1e30f;
+}
+
+}  // namespace
+
 void DebrisStage::SetBinUniforms(ShaderProgram& program, const DebrisInputs& in) {
   program.SetFloat(uniform::kAspect, aspect_);
+  program.SetFloat(uniform::kShadowShowsWithin,
+                   ShadowShowsWithin(resources_.Pieces(), *Picture(in), in));
   program.SetInt(uniform::kTilePixels, kBinTilePixels);
   program.SetVec2(uniform::kViewSize, float(in.viewportWidth), float(in.viewportHeight));
 }

@@ -6,6 +6,13 @@
 // visits only listed pieces and still tests each pixel itself, so a margin
 // here costs time, never pixels.
 //
+// Where no piece reaches a tile but shadows do, an 8-bit output at the
+// picture's own size shows the picture's texels, exact 8-bit values, under
+// the darkest shadow alone. A shadow below a quarter of an 8-bit step there
+// cannot move any of them, so only the shadows that can pass it are listed:
+// the others, left out, change no written value (the darkest of the listed
+// ones is the darkest of all wherever it can show).
+//
 // The set is four words of 24 pieces (word w, bit b is piece 24 w + b): a
 // 32-bit float holds a 24-bit integer exactly.
 
@@ -17,6 +24,10 @@ uniform sampler2D s1Tex;   // life, grav, angle, spin
 uniform vec2 viewSize;     // the output in pixels
 uniform int tilePixels;
 uniform float aspect;
+// Beyond this exponent of its falloff (the distance term plus 12 times the
+// height) a shadow alone cannot show; a huge value where any non-zero
+// shadow shows (a float output, or one the picture is scaled to).
+uniform float shadowShowsWithin;
 
 const int kPieces = 96;
 // The floor shadow's band: the bottom 8 % of the output.
@@ -42,7 +53,9 @@ void main() {
   bool inBand = lo.y < kBandTop;
   float bandHi = min(hi.y, kBandTop);
 
-  uint words[4] = uint[4](0u, 0u, 0u, 0u);
+  uint words[4] = uint[4](0u, 0u, 0u, 0u);   // what reaches, any shadow
+  uint showing[4] = uint[4](0u, 0u, 0u, 0u);  // the shadows that can show
+  bool anyReaches = false;
   for (int i = 0; i < kPieces; ++i) {
     ivec2 tc = ivec2(i, 0);
     vec4 g0 = texelFetch(geoTex, tc, 0);
@@ -61,14 +74,21 @@ void main() {
 #endif
 
     bool shadows = false;
+    bool shows = false;
     float hgt = texelFetch(s0Tex, tc, 0).y - 0.03;
     if (inBand && hgt < 0.2 && life >= 0.001) {
       float dx = cp.x - clamp(cp.x, pLo.x, pHi.x);
       float dy = (clamp(0.03, lo.y, bandHi) - 0.03) * 5.0;
-      shadows = (dx * dx + dy * dy) / max(2.0 * sz0 * sz0, 1e-6) < kShadowCut;
+      float falloff = (dx * dx + dy * dy) / max(2.0 * sz0 * sz0, 1e-6);
+      shadows = falloff < kShadowCut;
+      shows = shadows && falloff + 12.0 * max(hgt, 0.0) < shadowShowsWithin;
     }
 
-    if (reaches || shadows) words[i / 24] |= 1u << uint(i % 24);
+    uint bit = 1u << uint(i % 24);
+    if (reaches || shadows) words[i / 24] |= bit;
+    if (shows) showing[i / 24] |= bit;
+    anyReaches = anyReaches || reaches;
   }
+  if (!anyReaches) words = showing;
   fragColor = vec4(words[0], words[1], words[2], words[3]);
 }

@@ -8,14 +8,14 @@
 namespace debris_test {
 
 std::unique_ptr<StageRig> StageRig::Create(std::string* why, int hostW, int hostH,
-                                           const DebrisProgramTexts& texts) {
+                                           const DebrisProgramTexts& texts, GLenum hostFormat) {
   std::unique_ptr<StageRig> rig(new StageRig());
   rig->gl_ = testkit::GlRig::Create(why);
   if (!rig->gl_) return nullptr;
   rig->stage_ = std::make_unique<DebrisStage>(texts);
   rig->field_ = rig->gl_->Target(64, 36);
   rig->phys_ = rig->gl_->Target(64, 36);
-  rig->host_ = rig->gl_->Target(hostW, hostH);
+  rig->host_ = rig->gl_->Target(hostW, hostH, hostFormat);
   rig->SetField(Constant({0, 0, 0, 1}));
   rig->SetPhysics(Constant({0, 0, 0, 1}));
   rig->SetSource(Constant({0, 0, 0, 0}));

@@ -17,9 +17,11 @@ namespace debris_test {
 
 class StageRig {
  public:
+  // The host framebuffer is float unless `hostFormat` says otherwise.
   static std::unique_ptr<StageRig> Create(std::string* why, int hostW = 64, int hostH = 36,
                                           const DebrisProgramTexts& texts =
-                                              DebrisProgramTexts::Embedded());
+                                              DebrisProgramTexts::Embedded(),
+                                          GLenum hostFormat = GL_RGBA32F);
   ~StageRig();
 
   void SetField(const Picture& f) { Fill(field_, f); }

@@ -25,6 +25,8 @@ struct Drawn {
 // One frame whose piece state is exactly `s`: the simulation runs, then its
 // result is overwritten before binning and drawing.
 Drawn DrawState(StageRig& rig, const State& s) {
+  // As in a host's frame, the output is bound throughout.
+  glBindFramebuffer(GL_FRAMEBUFFER, rig.Host().FramebufferName());
   EXPECT_TRUE(rig.Stage().BeginFrame(rig.params, rig.autoMaterial, rig.renderW, rig.renderH,
                                      rig.HostW(), rig.HostH()));
   rig.FillSource();
@@ -205,6 +207,60 @@ TEST(DebrisTileSets, PiecesBinnedByTheirReachNowLoseNoPixel) {
   EXPECT_GT(covered, 0) << "the pieces must show for the comparison to mean anything";
   EXPECT_LT(tight.listed, loose.listed * 3 / 4) << tight.listed << " against " << loose.listed;
   }
+}
+
+// An 8-bit output at the picture's size lists, in a tile no piece reaches,
+// only the shadows that can move one of its 8-bit values: the frames are
+// those of a float output, rounded, with fewer band tiles drawn. The
+// pieces stand at several heights above the floor, some of them reaching
+// into the band, over a picture of every alpha.
+TEST(DebrisTileSets, ShadowsTooFaintToShowAreLeftOutOfAnEightBitOutputsSets) {
+  constexpr int kW = 320, kH = 200;
+  struct Drawing {
+    std::vector<Texel> out;
+    long bandListed = 0;
+  };
+  auto draw = [&](GLenum format) {
+    Drawing d;
+    std::string why;
+    auto rig = StageRig::Create(&why, kW, kH, DebrisProgramTexts::Embedded(), format);
+    EXPECT_TRUE(rig) << why;
+    if (!rig) return d;
+    rig->renderW = kW;
+    rig->renderH = kH;
+    rig->SetSource([](float u, float v) {
+      const float a = std::fmod(u * 3.0f + v, 1.0f);
+      return Texel{0.9f * a, 0.5f * a * v, 0.2f * a, a};
+    });
+    EXPECT_TRUE(rig->Frame());
+    State s{};
+    // x and y in pixels, size: the large ones' shadows fade over several
+    // tiles, beyond their reach.
+    const float at[][3] = {{40, 6, 0.02f},   {90, 36, 0.06f},   {150, 24, 0.03f},
+                           {230, 30, 0.05f}, {280, 12, 0.005f}, {300, 60, 0.04f}};
+    for (int i = 0; i < 6; ++i) s[size_t(10 + 13 * i)] = StillAt(*rig, at[i][0], at[i][1], at[i][2]);
+    const Drawn drawn = DrawState(*rig, s);
+    d.out = drawn.out;
+    const int tilesX = (kW + kTile - 1) / kTile;
+    // The band is the bottom 16 pixels: one row of tiles.
+    for (int tx = 0; tx < tilesX; ++tx)
+      for (int i = 0; i < kPieces; ++i) d.bandListed += Listed(drawn.sets[size_t(tx)], i);
+    return d;
+  };
+  const Drawing exact = draw(GL_RGBA32F), rounded = draw(GL_RGBA8);
+  ASSERT_EQ(exact.out.size(), rounded.out.size());
+  int shaded = 0;
+  for (std::size_t i = 0; i < exact.out.size(); ++i) {
+    const int x = int(i % kW), y = int(i / kW);
+    for (int c = 0; c < 4; ++c)
+      ASSERT_EQ(std::lround(exact.out[i][c] * 255.0f), std::lround(rounded.out[i][c] * 255.0f))
+          << "pixel " << x << "," << y << " channel " << c;
+    const Texel picture{0.0f, 0.0f, 0.0f, std::fmod((x + 0.5f) / kW * 3.0f + (y + 0.5f) / kH, 1.0f)};
+    shaded += y < 16 && exact.out[i].w > picture.w + 2.0f / 255.0f ? 1 : 0;
+  }
+  EXPECT_GT(shaded, 50) << "the shadows must show for the comparison to mean anything";
+  EXPECT_LT(rounded.bandListed, exact.bandListed * 3 / 4)
+      << rounded.bandListed << " against " << exact.bandListed;
 }
 
 }  // namespace
