@@ -6,6 +6,7 @@
 #include "glbase/DrawBufferFormat.h"
 #include "glbase/ScopedBindings.h"
 #include "glbase/PassDraw.h"
+#include "glbase/TexelBlit.h"
 
 using namespace debris;
 
@@ -209,7 +210,15 @@ void DebrisStage::DrawOutput(const DebrisInputs& in, ScreenQuad& quad) {
   ShaderProgram& plain = resources_.PlainProgram();
   ShaderProgram& copy = resources_.PiecesCopyProgram();
   glViewport(in.viewportX, in.viewportY, in.viewportWidth, in.viewportHeight);
-  {
+  // An 8-bit output (the pieces' target has its format then) takes a
+  // picture of its own size as it is: blitted whole, then the tiles with
+  // pieces drawn over it.
+  const RenderTarget& picture = *Picture(in);
+  if (resources_.Pieces().InternalFormat() == GL_RGBA8 &&
+      GLint(picture.Width()) == in.viewportWidth && GLint(picture.Height()) == in.viewportHeight &&
+      BlitWritesWhatADrawWould()) {
+    BlitTexels(picture, in.viewportX, in.viewportY);
+  } else {
     ScopedProgramUse use(plain.ProgramName());
     SetTileUniforms(plain, in, false);
     tile_quads::DrawTileQuads(quad, resources_.Bins());

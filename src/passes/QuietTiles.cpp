@@ -1,6 +1,7 @@
 #include "passes/QuietTiles.h"
 
 #include "framework/FXBase.h"
+#include "glbase/TexelBlit.h"
 #include "passes/FrameContext.h"
 #include "passes/PassBindings.h"
 #include "passes/PassPrograms.h"
@@ -12,23 +13,6 @@ namespace {
 bool Programs(const PassPrograms& p) {
   return p.tiles.IsReady() && p.coverage.IsReady() && p.displacement.IsReady() &&
          p.maxReduce.IsReady() && p.tileMarks.IsReady() && p.texelCopy.IsReady();
-}
-
-// A blit writes the target's texels as they are, but passes none of the
-// per-fragment steps a draw does. Where none of them would change a texel
-// either (one 8-bit linear draw buffer, single-sampled, no blending, logic
-// op, depth or stencil test, every colour written: the host's defaults), it
-// gives what the texel copy gives, without running a shader per pixel.
-bool BlitCopiesExactly(const RenderTarget& target) {
-  if (target.InternalFormat() != GL_RGBA8) return false;  // the host is not 8-bit linear
-  for (const GLenum step : {GL_BLEND, GL_COLOR_LOGIC_OP, GL_DEPTH_TEST, GL_STENCIL_TEST})
-    if (glIsEnabled(step)) return false;
-  GLboolean writes[4] = {};
-  glGetBooleanv(GL_COLOR_WRITEMASK, writes);
-  GLint samples = 0, second = GL_NONE;
-  glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
-  glGetIntegerv(GL_DRAW_BUFFER1, &second);
-  return writes[0] && writes[1] && writes[2] && writes[3] && samples == 0 && second == GL_NONE;
 }
 
 }  // namespace
@@ -79,15 +63,9 @@ bool QuietTiles::Prepare(FrameContext& f, int width, int height, GLenum format, 
 
 void QuietTiles::CopyToViewport(FrameContext& f) {
   f.viewport.Apply();
-  if (BlitCopiesExactly(target_)) {
-    GLint hostRead = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &hostRead);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.FramebufferName());
-    const GLint x = f.viewport.x, y = f.viewport.y;
-    glBlitFramebuffer(0, 0, GLint(target_.Width()), GLint(target_.Height()), x, y,
-                      x + GLint(target_.Width()), y + GLint(target_.Height()), GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(hostRead));
+  // The target has the host's format when that is 8-bit linear.
+  if (target_.InternalFormat() == GL_RGBA8 && BlitWritesWhatADrawWould()) {
+    BlitTexels(target_, f.viewport.x, f.viewport.y);
     return;
   }
   ShaderProgram& copy = f.programs.texelCopy;
