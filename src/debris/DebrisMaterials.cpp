@@ -41,6 +41,7 @@ const DebrisMaterialUniform kReachMaterialUniforms[kReachMaterialUniformCount] =
     {"mFlutA", &DebrisMaterial::mFlutA},
     {"mFlutW", &DebrisMaterial::mFlutW},
     {"mLife", &DebrisMaterial::mLife},
+    {"mQuant", &DebrisMaterial::mQuant},
 };
 
 int SelectDebrisRow(float materialValue, int autoMaterial) {
@@ -53,24 +54,6 @@ int SelectDebrisRow(float materialValue, int autoMaterial) {
   if (row < 0) row = 0;
   if (row > kDebrisMaterialCount - 1) row = kDebrisMaterialCount - 1;
   return row;
-}
-
-float DebrisReachFactor(int shape) {
-  switch (shape) {
-    case 2:
-      // Leaf: inside |l.y| <= 1 and |l.x| < 0.42 (l in sizes now, the
-      // narrowing by the tilt only shrinks it), so within 1.09. Outside it
-      // only the blob it melts into is left, endB (1 - 0.85 endB) 0.35 of
-      // 0.85 exp(-1.6 r^2) at most, below 0.001 beyond 1.67.
-      return 1.8f;
-    case 4:
-      // Cloud: three lobes of 0.32 at most with centres 0.45 and 0.4 from
-      // its own, growth dividing them, and 0.35 of the blob (0.85 at most)
-      // fall below 0.001 together beyond 1.97 (7.3e-4 at 2.0).
-      return 2.0f;
-    default:
-      return 0.0f;
-  }
 }
 
 float DebrisUpdateCollide(const DebrisMaterial& row, float collideParam) {

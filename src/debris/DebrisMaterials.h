@@ -52,20 +52,18 @@ struct DebrisMaterialUniform {
 constexpr int kUpdateMaterialUniformCount = 14;
 extern const DebrisMaterialUniform kUpdateMaterialUniforms[kUpdateMaterialUniformCount];
 
+// The uniform that takes a row's mShape, an int.
+constexpr const char* kShapeUniform = "mShape";
+
 // Preset fields the draw program takes as floats; mShape goes as an int.
 constexpr int kDrawMaterialUniformCount = 8;
 extern const DebrisMaterialUniform kDrawMaterialUniforms[kDrawMaterialUniformCount];
 
-// Preset fields the reach program takes: those that change how far a piece
-// reaches beyond its size, over its life and now.
-constexpr int kReachMaterialUniformCount = 5;
+// Preset fields the reach program takes as floats: those that change how
+// far a piece reaches beyond its size, over its life and now; mShape goes as
+// an int.
+constexpr int kReachMaterialUniformCount = 6;
 extern const DebrisMaterialUniform kReachMaterialUniforms[kReachMaterialUniformCount];
-
-// How far, in sizes of the piece now, a shape's coverage can still pass the
-// draw's 0.001 cut, around its centre moved by this frame's flutter; 0 for
-// shapes without a worked-out bound, which the binning lists by the draw's
-// reach over the piece's whole life.
-float DebrisReachFactor(int shape);
 
 // mCollide of the update program: the "Collide" parameter times the row's.
 float DebrisUpdateCollide(const DebrisMaterial& row, float collideParam);
@@ -88,5 +86,5 @@ template <typename SetFloat, typename SetInt>
 void ForEachDrawMaterialUniform(const DebrisMaterial& row, SetFloat&& setFloat,
                                 SetInt&& setInt) {
   for (const DebrisMaterialUniform& u : kDrawMaterialUniforms) setFloat(u.name, row.*(u.field));
-  setInt("mShape", row.mShape);
+  setInt(kShapeUniform, row.mShape);
 }

@@ -100,7 +100,7 @@ void DebrisStage::SetReachUniforms(ShaderProgram& program, const DebrisInputs& i
   const DebrisMaterial& m = kDebrisMaterials[row_];
   for (const DebrisMaterialUniform& u : kReachMaterialUniforms)
     program.SetFloat(u.name, m.*(u.field));
-  program.SetFloat(uniform::kReachFactor, DebrisReachFactor(m.mShape));
+  program.SetInt(kShapeUniform, m.mShape);
 }
 
 namespace {

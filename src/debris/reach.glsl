@@ -22,11 +22,64 @@ uniform float mExpand;
 uniform float mFlutA;
 uniform float mFlutW;
 uniform float mLife;
-// How far the shape's coverage can still pass the draw's 0.001 cut, in
-// sizes of the piece now; 0: no bound is known (see DebrisReachFactor).
-uniform float reachFactor;
+uniform float mQuant;
+uniform int mShape;
 
 const float DCAM = 2.0;
+
+// The draw keeps a piece at a pixel only where its coverage passes 0.001;
+// a tenth of that is left for rounding.
+const float kCut = 0.0009;
+
+// While a piece fades, its edges melt into 0.35 of a blob 0.85 exp(-1.6 r^2)
+// (r >= |l|), times (1 - 0.85 endB) and the fade; how far that passes the
+// cut, in sizes now.
+float BlobReach(float endB, float fade) {
+  float peak = 0.35 * 0.85 * endB * (1.0 - 0.85 * endB) * fade;
+  return peak > kCut ? sqrt(log(peak / kCut) / 1.6) : 0.0;
+}
+
+// A cloud's coverage where |l| >= R >= 0.45: three lobes of 0.32 with
+// centres 0.45 and 0.4 from its own, divided by its growth squared, plus
+// the blob, falling with R.
+float CloudBound(float R, float grow, float endB, float fade) {
+  float lobes = 0.32 * (exp(-2.2 * R * R) + 0.7 * exp(-3.0 * (R - 0.45) * (R - 0.45)) +
+                        0.6 * exp(-3.5 * (R - 0.4) * (R - 0.4)));
+  float blob = 0.85 * exp(-1.6 * R * R);
+  return (lobes / (grow * grow) + 0.35 * endB * blob) * (1.0 - 0.85 * endB) * fade;
+}
+
+float CloudReach(float grow, float endB, float fade) {
+  float lo = 0.45, hi = 2.0;
+  if (CloudBound(lo, grow, endB, fade) < kCut) return lo;
+  for (int k = 0; k < 12; ++k) {
+    float mid = 0.5 * (lo + hi);
+    if (CloudBound(mid, grow, endB, fade) < kCut) hi = mid;
+    else lo = mid;
+  }
+  return hi;
+}
+
+// How far the piece's coverage can pass the cut this frame, in sizes now
+// (|l|, the distance over the size now, after the shutter squeeze); 0 where
+// no bound is worked out (a star's halo outreaches the draw's own reach; a
+// streak). Each other shape's own coverage is exactly 0 beyond its outline:
+// torn disc 0.94, chip 0.82, leaf 1.09 (|l.y| <= 1, |l.x| < 0.42), grain 1,
+// pixel square 0.7 on either axis; a drop is stretched along its travel.
+// A snapped piece's centre moves by up to 0.71 of its grid cell.
+float ReachNow(float sz, float spd, float blurLen, float grow, float endB, float fade) {
+  float own = 0.0;
+  if (mShape == 0) own = 0.94;
+  else if (mShape == 1) own = 0.83;
+  else if (mShape == 2) own = 1.09;
+  else if (mShape == 3) own = 1.0 + mStretch * spd * 8.0 + blurLen;
+  else if (mShape == 4) own = CloudReach(grow, endB, fade);
+  else if (mShape == 7) own = 1.0;
+  else if (mShape == 8) own = 0.995;
+  else return 0.0;
+  if (mQuant > 0.5) own += 0.71 * max(sz, 0.004) / sz;
+  return max(own, BlobReach(endB, fade));
+}
 
 void main() {
   ivec2 tc = ivec2(int(gl_FragCoord.x), 0);
@@ -50,16 +103,21 @@ void main() {
 
   // The draw's reach allows for the largest a piece gets over its life and
   // the widest it flutters. Its coverage now lies around its centre moved
-  // by this frame's flutter, reachFactor times its size now, measured
-  // across the shutter squeeze, which shortens distances along the travel
-  // by 1 + blurLen at most. The same formulas as the draw's.
+  // by this frame's flutter, within ReachNow sizes now, measured across the
+  // shutter squeeze, which shortens distances along the travel by
+  // 1 + blurLen at most. The same formulas as the draw's.
   float life = texelFetch(s1Tex, tc, 0).x;
   float age = (1.0 - life) * mLife;
+  float grow = 1.0 + mExpand * (1.0 - life);
   float endB = 1.0 - smoothstep(0.0, 0.5, life);
-  float sz = max(sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB), 1e-6);
+  float sz = max(sz0 * grow * (1.0 + 0.35 * endB), 1e-6);
   float blurLen = spd * lastDt * 0.5 / max(sz, 1e-4);
   vec2 fl = vec2(mFlutA / max(mFlutW, 1e-3) * sin(mFlutW * age + s2.y), 0.0) * persp;
-  vec4 now = vec4(cp + fl, reachFactor * sz * (1.0 + blurLen), 0.0);
+  // The draw's depth of field and fade multiply the coverage last.
+  float dof = clamp(abs(z) * 0.35, 0.0, 0.6);
+  float fade = (1.0 - dof * 0.35) * smoothstep(0.0, 0.3, life) / (1.0 + blurLen * 0.3);
+  float reach = ReachNow(sz, spd, blurLen, grow, endB, fade);
+  vec4 now = vec4(cp + fl, reach * sz * (1.0 + blurLen), 0.0);
 
   int row = int(gl_FragCoord.y);
   fragColor = row == 0 ? vec4(cp, ext, sz0) : row == 1 ? vec4(vP, spd, persp) : now;
