@@ -41,6 +41,24 @@ bool Meets(vec2 centre, float radius, vec2 pLo, vec2 pHi) {
   return !(dot(d, d) > radius * radius);
 }
 
+// Whether the segment from a to b meets the box grown by the radius on
+// every side, which holds the capsule's reach into the box.
+bool CapsuleMeets(vec2 a, vec2 b, float radius, vec2 pLo, vec2 pHi) {
+  vec2 lo = pLo - radius, hi = pHi + radius;
+  vec2 d = b - a;
+  float t0 = 0.0, t1 = 1.0;
+  for (int k = 0; k < 2; ++k) {
+    if (abs(d[k]) < 1e-12) {
+      if (a[k] < lo[k] || a[k] > hi[k]) return false;
+    } else {
+      float ta = (lo[k] - a[k]) / d[k], tb = (hi[k] - a[k]) / d[k];
+      t0 = max(t0, min(ta, tb));
+      t1 = min(t1, max(ta, tb));
+    }
+  }
+  return t0 <= t1;
+}
+
 void main() {
   float tile = float(tilePixels);
   vec2 t0 = floor(gl_FragCoord.xy) * tile;
@@ -70,7 +88,14 @@ void main() {
 #ifndef FX_LOOSE_BINS
     // Where its coverage can reach this frame, when its shape has a bound.
     vec4 now = texelFetch(geoTex, ivec2(i, 2), 0);
-    if (now.z > 0.0) reaches = reaches && Meets(now.xy, now.z, pLo, pHi);
+    if (now.z > 0.0 || now.w > 0.0) {
+      bool shows = Meets(now.xy, now.z, pLo, pHi);
+      if (now.w > 0.0) {
+        vec4 segment = texelFetch(geoTex, ivec2(i, 3), 0);
+        shows = shows || CapsuleMeets(segment.xy, segment.zw, now.w, pLo, pHi);
+      }
+      reaches = reaches && shows;
+    }
 #endif
 
     bool shadows = false;

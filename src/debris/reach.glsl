@@ -5,7 +5,10 @@
 //   row 0: projected centre cp.xy, reach ext, projected size sz0
 //   row 1: projected velocity vP.xy, its length spd, perspective persp
 //   row 2: where its coverage can reach this frame, for the binning: a
-//          centre and a radius, or radius 0 when its shape has no bound
+//          centre and a radius, and the radius of a capsule around the
+//          segment of row 3 (0: none); both radii 0 when its shape has no
+//          bound
+//   row 3: the capsule's segment, its two ends
 
 in vec2 uv;
 out vec4 fragColor;
@@ -32,11 +35,11 @@ const float DCAM = 2.0;
 const float kCut = 0.0009;
 
 // While a piece fades, its edges melt into 0.35 of a blob 0.85 exp(-1.6 r^2)
-// (r >= |l|), times (1 - 0.85 endB) and the fade; how far that passes the
-// cut, in sizes now.
-float BlobReach(float endB, float fade) {
+// (r >= |l|), times (1 - 0.85 endB) and the fade; how far that passes
+// `cut`, in sizes now.
+float BlobReach(float endB, float fade, float cut) {
   float peak = 0.35 * 0.85 * endB * (1.0 - 0.85 * endB) * fade;
-  return peak > kCut ? sqrt(log(peak / kCut) / 1.6) : 0.0;
+  return peak > cut ? sqrt(log(peak / cut) / 1.6) : 0.0;
 }
 
 // A cloud's coverage where |l| >= R >= 0.45: three lobes of 0.32 with
@@ -78,7 +81,7 @@ float ReachNow(float sz, float spd, float blurLen, float grow, float endB, float
   else if (mShape == 8) own = 0.995;
   else return 0.0;
   if (mQuant > 0.5) own += 0.71 * max(sz, 0.004) / sz;
-  return max(own, BlobReach(endB, fade));
+  return max(own, BlobReach(endB, fade, kCut));
 }
 
 void main() {
@@ -118,7 +121,25 @@ void main() {
   float fade = (1.0 - dof * 0.35) * smoothstep(0.0, 0.3, life) / (1.0 + blurLen * 0.3);
   float reach = ReachNow(sz, spd, blurLen, grow, endB, fade);
   vec4 now = vec4(cp + fl, reach * sz * (1.0 + blurLen), 0.0);
+  vec4 segment = vec4(0.0);
+  if (mShape == 6) {
+    // A streak, not squeezed by the shutter, shows from -len to 0.3 len
+    // sizes along its travel and fades as exp(-6 q.y^2) across it. Its
+    // edge is not exactly 0, so it and the blob each keep below half the
+    // cut: a capsule around its length, and a disc for the blob.
+    float len = 1.0 + mStretch * spd * 14.0 + blurLen;
+    float peak = (1.0 - 0.85 * endB) * fade;
+    float across = peak > 0.5 * kCut ? sqrt(log(peak / (0.5 * kCut)) / 6.0) : 0.0;
+    vec2 e = spd > 1e-4 ? vP / spd : vec2(0.0, 1.0);
+    float snap = mQuant > 0.5 ? 0.71 * max(sz, 0.004) : 0.0;
+    now.z = BlobReach(endB, fade, 0.5 * kCut) * sz + snap;
+    now.w = across * sz + snap;
+    segment = vec4(now.xy - e * (len * sz), now.xy + e * (0.3 * len * sz));
+  }
 
   int row = int(gl_FragCoord.y);
-  fragColor = row == 0 ? vec4(cp, ext, sz0) : row == 1 ? vec4(vP, spd, persp) : now;
+  fragColor = row == 0 ? vec4(cp, ext, sz0)
+            : row == 1 ? vec4(vP, spd, persp)
+            : row == 2 ? now
+                       : segment;
 }

@@ -165,8 +165,9 @@ TEST(DebrisTileSets, PiecesBinnedByTheirReachNowLoseNoPixel) {
     float value;
     bool muchFewer;  // at most three quarters of the listings
   };
-  const Material materials[] = {{2.0f, true},  {3.0f, true},  {4.0f, true},  {5.0f, false},
-                                {6.0f, false}, {7.0f, true},  {10.0f, true}, {11.0f, true}};
+  const Material materials[] = {{2.0f, true},  {3.0f, true}, {4.0f, true},  {5.0f, false},
+                                {6.0f, false}, {7.0f, true}, {9.0f, true},  {10.0f, true},
+                                {11.0f, true}};
   for (const auto [material, muchFewer] : materials) {
   SCOPED_TRACE(material);
   struct Run {
@@ -214,6 +215,7 @@ TEST(DebrisTileSets, PiecesBinnedByTheirReachNowLoseNoPixel) {
     }
   EXPECT_GT(covered, 0) << "the pieces must show for the comparison to mean anything";
   EXPECT_LE(tight.listed, loose.listed);
+
   if (muchFewer) {
     EXPECT_LT(tight.listed, loose.listed * 3 / 4) << tight.listed << " against " << loose.listed;
   }
