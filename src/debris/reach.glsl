@@ -65,23 +65,55 @@ float CloudReach(float grow, float endB, float fade) {
 
 // How far the piece's coverage can pass the cut this frame, in sizes now
 // (|l|, the distance over the size now, after the shutter squeeze); 0 where
-// no bound is worked out (a star's halo outreaches the draw's own reach; a
-// streak). Each other shape's own coverage is exactly 0 beyond its outline:
-// torn disc 0.94, chip 0.82, leaf 1.09 (|l.y| <= 1, |l.x| < 0.42), grain 1,
-// pixel square 0.7 on either axis; a drop is stretched along its travel.
-// A snapped piece's centre moves by up to 0.71 of its grid cell.
-float ReachNow(float sz, float spd, float blurLen, float grow, float endB, float fade) {
+// no disc bound is worked out (a star's halo outreaches the draw's own
+// reach; drops and streaks are bound by a capsule). Each other shape's own
+// coverage is exactly 0 beyond its outline: torn disc 0.94, chip 0.82, leaf
+// 1.09 (|l.y| <= 1, |l.x| < 0.42), grain 1, pixel square 0.7 on either
+// axis. A snapped piece's centre moves by up to 0.71 of its grid cell.
+float ReachNow(float sz, float grow, float endB, float fade) {
   float own = 0.0;
   if (mShape == 0) own = 0.94;
   else if (mShape == 1) own = 0.83;
   else if (mShape == 2) own = 1.09;
-  else if (mShape == 3) own = 1.0 + mStretch * spd * 8.0 + blurLen;
   else if (mShape == 4) own = CloudReach(grow, endB, fade);
   else if (mShape == 7) own = 1.0;
   else if (mShape == 8) own = 0.995;
   else return 0.0;
   if (mQuant > 0.5) own += 0.71 * max(sz, 0.004) / sz;
   return max(own, BlobReach(endB, fade, kCut));
+}
+
+// Drops and streaks, not squeezed by the shutter, are long along their
+// travel: a capsule around a segment along it holds each (row 2's w, row 3),
+// and a disc the blob it melts into (row 2's z).
+//   A drop is an ellipse k sizes long and 1 wide, exactly 0 beyond it: it
+//   lies within the capsule 1 wide around -(k - 1) to k - 1.
+//   A streak shows from -len to 0.3 len and fades as exp(-6 q.y^2) across;
+//   its edge is not exactly 0, so it and the blob each keep below half the
+//   cut.
+void Capsule(inout vec4 now, out vec4 segment, vec2 vP, float spd, float sz, float blurLen,
+             float endB, float fade) {
+  float back, ahead, width, blobCut;
+  if (mShape == 3) {
+    float k = 1.0 + mStretch * spd * 8.0 + blurLen;
+    back = k - 1.0;
+    ahead = k - 1.0;
+    width = 1.0;
+    blobCut = kCut;
+  } else {
+    float len = 1.0 + mStretch * spd * 14.0 + blurLen;
+    float peak = (1.0 - 0.85 * endB) * fade;
+    back = len;
+    ahead = 0.3 * len;
+    width = peak > 0.5 * kCut ? sqrt(log(peak / (0.5 * kCut)) / 6.0) : 0.0;
+    blobCut = 0.5 * kCut;
+  }
+  // The draw's direction for a streak; a still drop is round.
+  vec2 e = spd > 1e-4 ? vP / spd : vec2(0.0, 1.0);
+  float snap = mQuant > 0.5 ? 0.71 * max(sz, 0.004) : 0.0;
+  now.z = BlobReach(endB, fade, blobCut) * sz + snap;
+  now.w = width * sz + snap;
+  segment = vec4(now.xy - e * (back * sz), now.xy + e * (ahead * sz));
 }
 
 void main() {
@@ -119,23 +151,9 @@ void main() {
   // The draw's depth of field and fade multiply the coverage last.
   float dof = clamp(abs(z) * 0.35, 0.0, 0.6);
   float fade = (1.0 - dof * 0.35) * smoothstep(0.0, 0.3, life) / (1.0 + blurLen * 0.3);
-  float reach = ReachNow(sz, spd, blurLen, grow, endB, fade);
-  vec4 now = vec4(cp + fl, reach * sz * (1.0 + blurLen), 0.0);
+  vec4 now = vec4(cp + fl, ReachNow(sz, grow, endB, fade) * sz * (1.0 + blurLen), 0.0);
   vec4 segment = vec4(0.0);
-  if (mShape == 6) {
-    // A streak, not squeezed by the shutter, shows from -len to 0.3 len
-    // sizes along its travel and fades as exp(-6 q.y^2) across it. Its
-    // edge is not exactly 0, so it and the blob each keep below half the
-    // cut: a capsule around its length, and a disc for the blob.
-    float len = 1.0 + mStretch * spd * 14.0 + blurLen;
-    float peak = (1.0 - 0.85 * endB) * fade;
-    float across = peak > 0.5 * kCut ? sqrt(log(peak / (0.5 * kCut)) / 6.0) : 0.0;
-    vec2 e = spd > 1e-4 ? vP / spd : vec2(0.0, 1.0);
-    float snap = mQuant > 0.5 ? 0.71 * max(sz, 0.004) : 0.0;
-    now.z = BlobReach(endB, fade, 0.5 * kCut) * sz + snap;
-    now.w = across * sz + snap;
-    segment = vec4(now.xy - e * (len * sz), now.xy + e * (0.3 * len * sz));
-  }
+  if (mShape == 3 || mShape == 6) Capsule(now, segment, vP, spd, sz, blurLen, endB, fade);
 
   int row = int(gl_FragCoord.y);
   fragColor = row == 0 ? vec4(cp, ext, sz0)

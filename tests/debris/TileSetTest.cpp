@@ -159,14 +159,13 @@ TEST(DebrisTileSets, PiecesBinnedByTheirReachNowLoseNoPixel) {
   // Tiles a little smaller than the largest pieces' reach, as in a 720p
   // output, so that a reach cut short leaves some covered pixel out.
   constexpr int kW = 640, kH = 360;
-  // Every material whose shape has a worked-out bound. Drops stretch with
-  // their shutter, long at this frame rate, as the draw's reach does.
+  // Every material whose shape has a worked-out bound.
   struct Material {
     float value;
     bool muchFewer;  // at most three quarters of the listings
   };
-  const Material materials[] = {{2.0f, true},  {3.0f, true}, {4.0f, true},  {5.0f, false},
-                                {6.0f, false}, {7.0f, true}, {9.0f, true},  {10.0f, true},
+  const Material materials[] = {{2.0f, true}, {3.0f, true}, {4.0f, true},  {5.0f, true},
+                                {6.0f, true}, {7.0f, true}, {9.0f, true},  {10.0f, true},
                                 {11.0f, true}};
   for (const auto [material, muchFewer] : materials) {
   SCOPED_TRACE(material);
@@ -215,6 +214,7 @@ TEST(DebrisTileSets, PiecesBinnedByTheirReachNowLoseNoPixel) {
     }
   EXPECT_GT(covered, 0) << "the pieces must show for the comparison to mean anything";
   EXPECT_LE(tight.listed, loose.listed);
+
 
   if (muchFewer) {
     EXPECT_LT(tight.listed, loose.listed * 3 / 4) << tight.listed << " against " << loose.listed;
