@@ -103,28 +103,22 @@ void DebrisStage::SetReachUniforms(ShaderProgram& program, const DebrisInputs& i
   program.SetInt(kShapeUniform, m.mShape);
 }
 
-namespace {
-
-// Where the output is 8-bit and the picture is at its size, the picture's
-// texels reach it as exact 8-bit values; a shadow alone raises their alpha
-// by at most its own value, which must reach half a step to change one.
-// 0.5 exp(-x) stays below a quarter step, whatever the rounding of the
-// exponentials, beyond x = ln(0.5 / (0.25 / 255)). Anywhere else any
-// non-zero shadow may show.
-float ShadowShowsWithin(const RenderTarget& pieces, const RenderTarget& picture,
-                        const DebrisInputs& in) {
-  const bool exactTexels = pieces.InternalFormat() == GL_RGBA8 &&
-                           GLint(picture.Width()) == in.viewportWidth &&
-                           GLint(picture.Height()) == in.viewportHeight;
-  return exactTexels ? std::log(0.5f * 255.0f / 0.25f) : 1e30f;
+bool DebrisStage::OutputTakesExactTexels(const DebrisInputs& in) const {
+  const RenderTarget& picture = *Picture(in);
+  return resources_.Pieces().InternalFormat() == GL_RGBA8 &&
+         GLint(picture.Width()) == in.viewportWidth &&
+         GLint(picture.Height()) == in.viewportHeight;
 }
-
-}  // namespace
 
 void DebrisStage::SetBinUniforms(ShaderProgram& program, const DebrisInputs& in) {
   program.SetFloat(uniform::kAspect, aspect_);
+  // Where the output takes the picture's exact 8-bit texels, a shadow alone
+  // raises their alpha by at most its own value, which must reach half a
+  // step to change one; 0.5 exp(-x) stays below a quarter step, whatever
+  // the rounding of the exponentials, beyond x = ln(0.5 / (0.25 / 255)).
+  // Anywhere else any non-zero shadow may show.
   program.SetFloat(uniform::kShadowShowsWithin,
-                   ShadowShowsWithin(resources_.Pieces(), *Picture(in), in));
+                   OutputTakesExactTexels(in) ? std::log(0.5f * 255.0f / 0.25f) : 1e30f);
   program.SetInt(uniform::kTilePixels, kBinTilePixels);
   program.SetVec2(uniform::kViewSize, float(in.viewportWidth), float(in.viewportHeight));
 }
@@ -210,14 +204,10 @@ void DebrisStage::DrawOutput(const DebrisInputs& in, ScreenQuad& quad) {
   ShaderProgram& plain = resources_.PlainProgram();
   ShaderProgram& copy = resources_.PiecesCopyProgram();
   glViewport(in.viewportX, in.viewportY, in.viewportWidth, in.viewportHeight);
-  // An 8-bit output (the pieces' target has its format then) takes a
-  // picture of its own size as it is: blitted whole, then the tiles with
-  // pieces drawn over it.
-  const RenderTarget& picture = *Picture(in);
-  if (resources_.Pieces().InternalFormat() == GL_RGBA8 &&
-      GLint(picture.Width()) == in.viewportWidth && GLint(picture.Height()) == in.viewportHeight &&
-      BlitWritesWhatADrawWould()) {
-    BlitTexels(picture, in.viewportX, in.viewportY);
+  // Where it takes the picture's texels as they are, the picture is
+  // blitted whole, then the tiles with pieces drawn over it.
+  if (OutputTakesExactTexels(in) && BlitWritesWhatADrawWould()) {
+    BlitTexels(*Picture(in), in.viewportX, in.viewportY);
   } else {
     ScopedProgramUse use(plain.ProgramName());
     SetTileUniforms(plain, in, false);

@@ -77,6 +77,10 @@ class DebrisStage {
   void UpdatePasses(const DebrisInputs& in, ScreenQuad& quad, float aspect, float seed);
   void AtlasPass(GLuint picture, ScreenQuad& quad, float aspect);
   const RenderTarget* Picture(const DebrisInputs& in) const;
+  // The output is 8-bit (the pieces' target has its format then) and the
+  // picture at its size: the picture's texels reach it as exact 8-bit
+  // values.
+  bool OutputTakesExactTexels(const DebrisInputs& in) const;
   void SetReachUniforms(ShaderProgram& program, const DebrisInputs& in);
   void SetBinUniforms(ShaderProgram& program, const DebrisInputs& in);
   void SetDrawUniforms(ShaderProgram& program, const DebrisInputs& in);
