@@ -43,6 +43,9 @@ TEST(DebrisShaders, ValidateAsCoreFragmentShaders) {
   EXPECT_TRUE(testkit::GlslangAccepts(glsl::debris_update, &log)) << "update\n" << log;
   EXPECT_TRUE(testkit::GlslangAccepts(glsl::debris_atlas, &log)) << "atlas\n" << log;
   EXPECT_TRUE(testkit::GlslangAccepts(glsl::debris_draw, &log)) << "draw\n" << log;
+  EXPECT_TRUE(testkit::GlslangAccepts(glsl::debris_reach, &log)) << "reach\n" << log;
+  EXPECT_TRUE(testkit::GlslangAccepts(glsl::debris_bin, &log)) << "bin\n" << log;
+  EXPECT_TRUE(testkit::GlslangAccepts(glsl::debris_plain, &log)) << "plain\n" << log;
 }
 
 TEST_F(DebrisUpdate, ProgramDeclaresEveryUniformTheStageSends) {
