@@ -54,9 +54,9 @@ class DebrisStage {
   const RenderTarget* SourceTarget() const { return resources_.Source(); }
 
   // Runs the stage after the main pass filled SourceTarget() (or
-  // `in.picture`). Draws the
-  // final frame into the framebuffer bound on entry, over the given viewport,
-  // which it leaves set. Restores every other binding it makes.
+  // `in.picture`). Draws the final frame into the framebuffer bound on
+  // entry, over the given viewport, which it leaves set. Restores every
+  // other binding it makes.
   void Run(const DebrisInputs& in, ScreenQuad& quad);
 
   // The same in its three steps, for callers that time them apart. Simulate

@@ -89,29 +89,29 @@ void main() {
     // Where its coverage can reach this frame, when its shape has a bound.
     vec4 now = texelFetch(geoTex, ivec2(i, 2), 0);
     if (now.z > 0.0 || now.w > 0.0) {
-      bool shows = Meets(now.xy, now.z, pLo, pHi);
+      bool within = Meets(now.xy, now.z, pLo, pHi);
       if (now.w > 0.0) {
         vec4 segment = texelFetch(geoTex, ivec2(i, 3), 0);
-        shows = shows || CapsuleMeets(segment.xy, segment.zw, now.w, pLo, pHi);
+        within = within || CapsuleMeets(segment.xy, segment.zw, now.w, pLo, pHi);
       }
-      reaches = reaches && shows;
+      reaches = reaches && within;
     }
 #endif
 
     bool shadows = false;
-    bool shows = false;
+    bool shadowShows = false;
     float hgt = texelFetch(s0Tex, tc, 0).y - 0.03;
     if (inBand && hgt < 0.2 && life >= 0.001) {
       float dx = cp.x - clamp(cp.x, pLo.x, pHi.x);
       float dy = (clamp(0.03, lo.y, bandHi) - 0.03) * 5.0;
       float falloff = (dx * dx + dy * dy) / max(2.0 * sz0 * sz0, 1e-6);
       shadows = falloff < kShadowCut;
-      shows = shadows && falloff + 12.0 * max(hgt, 0.0) < shadowShowsWithin;
+      shadowShows = shadows && falloff + 12.0 * max(hgt, 0.0) < shadowShowsWithin;
     }
 
     uint bit = 1u << uint(i % 24);
     if (reaches || shadows) words[i / 24] |= bit;
-    if (shows) showing[i / 24] |= bit;
+    if (shadowShows) showing[i / 24] |= bit;
     anyReaches = anyReaches || reaches;
   }
   if (!anyReaches) words = showing;

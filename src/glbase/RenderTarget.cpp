@@ -21,11 +21,14 @@ GLuint CreateStencilBuffer(GLuint width, GLuint height) {
   GLuint name = 0;
   glGenRenderbuffers(1, &name);
   if (!name) return 0;
+  // The binding is the host's: put back as it was.
+  GLint bound = 0;
+  glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
   glBindRenderbuffer(GL_RENDERBUFFER, name);
   // Stencil alone is not a format every driver renders with; this one is.
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
                         static_cast<GLsizei>(height));
-  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindRenderbuffer(GL_RENDERBUFFER, GLuint(bound));
   return name;
 }
 
@@ -128,7 +131,7 @@ FFGLTextureStruct RenderTarget::AsTextureRecord() const {
 bool EnsureTarget(RenderTarget& target, GLuint width, GLuint height, GLenum internalFormat,
                   RenderTarget::Stencil stencil) {
   if (target.IsReady() && target.Width() == width && target.Height() == height &&
-      target.InternalFormat() == internalFormat)
+      target.InternalFormat() == internalFormat && target.StencilBuffer() == stencil)
     return true;
   target.FreeTarget();
   return target.CreateTarget(width, height, internalFormat, stencil);

@@ -34,6 +34,7 @@ class RenderTarget {
   GLuint Height() const { return height_; }
   GLenum InternalFormat() const { return format_; }
   bool IsReady() const { return framebuffer_ != 0; }
+  Stencil StencilBuffer() const { return stencil_ ? Stencil::kWith : Stencil::kNone; }
 
   // As drawing code sees it: hardware size equals the size.
   FFGLTextureStruct AsTextureRecord() const;
@@ -47,8 +48,9 @@ class RenderTarget {
   GLuint stencil_ = 0;  // a depth and stencil renderbuffer, or 0
 };
 
-// Keeps `target` when it is made at this size and format, remakes it
-// otherwise; false (and empty) when it cannot be made.
+// Keeps `target` when it is made at this size and format, with a stencil
+// buffer as asked, remakes it otherwise; false (and empty) when it cannot
+// be made.
 bool EnsureTarget(RenderTarget& target, GLuint width, GLuint height, GLenum internalFormat,
                   RenderTarget::Stencil stencil = RenderTarget::Stencil::kNone);
 

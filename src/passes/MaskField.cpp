@@ -17,14 +17,13 @@ constexpr int kBlurReach = 22;
 // Tiles needed to cover `texels` beyond a tile's edge.
 float TilesBeyond(int texels) { return float(tile_quads::TilesFor(texels, kFieldTilePixels)); }
 
-// The zero tile test: red where a chosen channel of `src` within `reach`
-// texels of a tile of `tilePixels` is not 0.
+// The zero tile test: red where the red of `src` within `reach` texels of a
+// tile of `tilePixels` is not 0.
 void ZeroTiles(FrameContext& f, const RenderTarget& src, int tilePixels, float reachX,
                float reachY, const RenderTarget& flags) {
   DrawPass(f.programs.zeroTiles, flags, f.quad, {{unit::kInput, src.TextureName()}},
            [&](ShaderProgram& p) {
              p.SetVec2(uniform::kReach, reachX, reachY);
-             p.SetVec4(uniform::kChannels, 1.0f, 0.0f, 0.0f, 0.0f);
              p.SetInt(tile_quads::kTilePixels, tilePixels);
            });
 }

@@ -87,7 +87,6 @@ constexpr const char* kBlockTexels = "blockTexels";
 constexpr const char* kBlocks = "blocks";
 constexpr const char* kFiner = "finer";
 constexpr const char* kReach = "reach";
-constexpr const char* kChannels = "channels";
 }  // namespace uniform
 
 // Each program's samplers and their units, given to the program once when it

@@ -1,12 +1,12 @@
 #version 410 core
 // The tile test of a pass whose quiet form holds where its source is 0: one
-// texel per tile, red 1 where a chosen channel of a source texel within
-// `reach` texels of the tile is not 0 (a NaN is not 0).
+// texel per tile, red 1 where the red of a source texel within `reach`
+// texels of the tile is not 0 (a NaN is not 0). The field blurs read only
+// the mask's red, and the first test's flags are red.
 out vec4 fragColor;
 
 uniform sampler2D src;
 uniform vec2 reach;     // in texels, along x and y
-uniform vec4 channels;  // 1 for the channels the pass reads
 uniform int tilePixels;
 
 void main()
@@ -19,7 +19,7 @@ void main()
 	for( int y = lo.y; y <= hi.y; ++y )
 	{
 		for( int x = lo.x; x <= hi.x; ++x )
-			busy = busy || any( notEqual( texelFetch( src, ivec2( x, y ), 0 ) * channels, vec4( 0.0 ) ) );
+			busy = busy || texelFetch( src, ivec2( x, y ), 0 ).r != 0.0;
 	}
 	fragColor = vec4( busy ? 1.0 : 0.0, 0.0, 0.0, 1.0 );
 }

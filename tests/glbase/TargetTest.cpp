@@ -41,8 +41,17 @@ TEST(RenderTarget, CreatesEachFormatAndDescribesItself) {
 
 TEST(RenderTarget, AStencilIsAttachedWhenAskedAndFreedWithTheTarget) {
   QS_GL_CONTEXT(ctx);
+  // A host's own renderbuffer stays bound across the creation.
+  GLuint host = 0;
+  glGenRenderbuffers(1, &host);
+  glBindRenderbuffer(GL_RENDERBUFFER, host);
   RenderTarget t;
   ASSERT_TRUE(t.CreateTarget(12, 6, GL_RGBA8, RenderTarget::Stencil::kWith));
+  GLint bound = 0;
+  glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+  EXPECT_EQ(GLuint(bound), host);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glDeleteRenderbuffers(1, &host);
   GLint type = GL_NONE, stencilBits = 0, renderbuffer = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, t.FramebufferName());
   glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
@@ -62,6 +71,17 @@ TEST(RenderTarget, AStencilIsAttachedWhenAskedAndFreedWithTheTarget) {
   glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
   EXPECT_FALSE(t.CreateTarget(GLuint(maxSize) + 1, 4, GL_RGBA8, RenderTarget::Stencil::kWith));
   EXPECT_EQ(t.FramebufferName(), 0u);
+
+  // Kept at the same size, format and stencil; remade when the stencil
+  // asked for differs.
+  ASSERT_TRUE(EnsureTarget(t, 12, 6, GL_RGBA8));
+  const GLuint first = t.FramebufferName();
+  ASSERT_TRUE(EnsureTarget(t, 12, 6, GL_RGBA8));
+  EXPECT_EQ(t.FramebufferName(), first);
+  EXPECT_EQ(t.StencilBuffer(), RenderTarget::Stencil::kNone);
+  ASSERT_TRUE(EnsureTarget(t, 12, 6, GL_RGBA8, RenderTarget::Stencil::kWith));
+  EXPECT_EQ(t.StencilBuffer(), RenderTarget::Stencil::kWith);
+  t.FreeTarget();
   ExpectNoGlErrors(*ctx);
 }
 
