@@ -16,6 +16,11 @@ constexpr int kAtlasWidth = 384;       // 12 tiles of 32 texels
 constexpr int kAtlasHeight = 256;      // 8 tiles of 32 texels
 // The draw's pieces are sorted into square tiles of this many output pixels.
 constexpr int kBinTilePixels = 16;
+// Rows of the reach target: a piece's values for the frame (see reach.glsl).
+constexpr int kReachRows = 8;
+// Towards the room light the pieces are lit by. Not normalised on purpose:
+// the look was tuned with this vector.
+constexpr float kRoomLight[3] = {-0.4472f, 0.6202f, 0.6202f};
 
 namespace uniform {
 constexpr const char* kSourceTex = "fxTex";
@@ -34,6 +39,7 @@ constexpr const char* kStage = "stage";
 constexpr const char* kAspect = "aspect";
 constexpr const char* kLastDt = "lastDt";
 constexpr const char* kPtime = "ptime";
+constexpr const char* kLightDir = "lightDir";
 constexpr const char* kReachTex = "geoTex";
 constexpr const char* kBinTex = "binTex";
 constexpr const char* kTilePixels = tile_quads::kTilePixels;  // the bin and draw read it too
@@ -76,7 +82,6 @@ constexpr GLuint kS1 = 2;
 namespace draw_unit {
 constexpr GLuint kSource = 0;
 constexpr GLuint kAtlas = 1;
-constexpr GLuint kS0 = 2;  // S1 to S3 follow on 3 to 5
 constexpr GLuint kReach = 6;
 constexpr GLuint kBins = 7;
 constexpr GLuint kPieces = 8;  // the pieces' own target, for the output copy
@@ -102,10 +107,10 @@ constexpr SamplerUnit kBin[] = {{bin_unit::kReach, uniform::kReachTex},
                                 {bin_unit::kS0, uniform::kStateTex[0]},
                                 {bin_unit::kS1, uniform::kStateTex[1]}};
 constexpr SamplerUnit kDraw[] = {
-    {draw_unit::kSource, uniform::kSourceTex},   {draw_unit::kAtlas, uniform::kAtlasTex},
-    {draw_unit::kS0 + 0, uniform::kStateTex[0]}, {draw_unit::kS0 + 1, uniform::kStateTex[1]},
-    {draw_unit::kS0 + 2, uniform::kStateTex[2]}, {draw_unit::kS0 + 3, uniform::kStateTex[3]},
-    {draw_unit::kReach, uniform::kReachTex},     {draw_unit::kBins, uniform::kBinTex}};
+    {draw_unit::kSource, uniform::kSourceTex},
+    {draw_unit::kAtlas, uniform::kAtlasTex},
+    {draw_unit::kReach, uniform::kReachTex},
+    {draw_unit::kBins, uniform::kBinTex}};
 // The tiles no piece reaches: the picture, and the sets that choose the tiles.
 constexpr SamplerUnit kPlain[] = {{draw_unit::kSource, uniform::kSourceTex},
                                   {draw_unit::kBins, tile_quads::kTileFlags}};

@@ -29,10 +29,8 @@ const DebrisMaterialUniform kUpdateMaterialUniforms[kUpdateMaterialUniformCount]
 };
 
 const DebrisMaterialUniform kDrawMaterialUniforms[kDrawMaterialUniformCount] = {
-    {"mLife", &DebrisMaterial::mLife},       {"mStretch", &DebrisMaterial::mStretch},
-    {"mExpand", &DebrisMaterial::mExpand},   {"mTwinkle", &DebrisMaterial::mTwinkle},
-    {"mAdditive", &DebrisMaterial::mAdditive}, {"mQuant", &DebrisMaterial::mQuant},
-    {"mFlutA", &DebrisMaterial::mFlutA},     {"mFlutW", &DebrisMaterial::mFlutW},
+    {"mAdditive", &DebrisMaterial::mAdditive},
+    {"mQuant", &DebrisMaterial::mQuant},
 };
 
 const DebrisMaterialUniform kReachMaterialUniforms[kReachMaterialUniformCount] = {
@@ -42,6 +40,7 @@ const DebrisMaterialUniform kReachMaterialUniforms[kReachMaterialUniformCount] =
     {"mFlutW", &DebrisMaterial::mFlutW},
     {"mLife", &DebrisMaterial::mLife},
     {"mQuant", &DebrisMaterial::mQuant},
+    {"mTwinkle", &DebrisMaterial::mTwinkle},
 };
 
 int SelectDebrisRow(float materialValue, int autoMaterial) {

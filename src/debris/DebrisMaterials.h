@@ -56,13 +56,13 @@ extern const DebrisMaterialUniform kUpdateMaterialUniforms[kUpdateMaterialUnifor
 constexpr const char* kShapeUniform = "mShape";
 
 // Preset fields the draw program takes as floats; mShape goes as an int.
-constexpr int kDrawMaterialUniformCount = 8;
+// The reach program works out every other value of a piece the draw needs.
+constexpr int kDrawMaterialUniformCount = 2;
 extern const DebrisMaterialUniform kDrawMaterialUniforms[kDrawMaterialUniformCount];
 
 // Preset fields the reach program takes as floats: those that change how
-// far a piece reaches beyond its size, over its life and now; mShape goes as
-// an int.
-constexpr int kReachMaterialUniformCount = 6;
+// far a piece reaches and how it looks this frame; mShape goes as an int.
+constexpr int kReachMaterialUniformCount = 7;
 extern const DebrisMaterialUniform kReachMaterialUniforms[kReachMaterialUniformCount];
 
 // mCollide of the update program: the "Collide" parameter times the row's.
@@ -78,7 +78,7 @@ void ForEachUpdateMaterialUniform(const DebrisMaterial& row, float collideParam,
   setFloat("mFloor", groundParam);
 }
 
-// Every material value of the draw program: the eight floats through
+// Every material value of the draw program: the floats through
 // setFloat(name, value) and the shape through setInt("mShape", shape). A
 // material's draw program has them as constants; they are uniforms only
 // where a test builds the program without them.

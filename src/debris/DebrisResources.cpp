@@ -121,7 +121,7 @@ bool DebrisResources::CreateSet() {
                              {debris::kAtlasWidth, debris::kAtlasHeight, GL_RGBA8, true},
                              viewport) &&
          // Written whole every frame before anything reads it.
-         MakeTargets({&reachTarget_}, {debris::kPieceCount, 4, GL_RGBA32F, false},
+         MakeTargets({&reachTarget_}, {debris::kPieceCount, debris::kReachRows, GL_RGBA32F, false},
                              viewport);
 }
 

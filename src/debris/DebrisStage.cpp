@@ -101,6 +101,8 @@ void DebrisStage::SetReachUniforms(ShaderProgram& program, const DebrisInputs& i
   for (const DebrisMaterialUniform& u : kReachMaterialUniforms)
     program.SetFloat(u.name, m.*(u.field));
   program.SetInt(kShapeUniform, m.mShape);
+  program.SetFloat(uniform::kPtime, clock_.seconds);
+  program.SetVec3(uniform::kLightDir, kRoomLight[0], kRoomLight[1], kRoomLight[2]);
 }
 
 bool DebrisStage::OutputTakesExactTexels(const DebrisInputs& in) const {
@@ -128,10 +130,10 @@ void DebrisStage::SetTileUniforms(ShaderProgram& program, const DebrisInputs& in
                               pieces ? tile_quads::Tiles::kFlagged : tile_quads::Tiles::kOthers);
 }
 
-void DebrisStage::SetDrawUniforms(ShaderProgram& program, const DebrisInputs& in) {
-  program.SetFloat(uniform::kLastDt, in.dt);
+void DebrisStage::SetDrawUniforms(ShaderProgram& program) {
   program.SetFloat(uniform::kAspect, aspect_);
   program.SetFloat(uniform::kPtime, clock_.seconds);
+  program.SetVec3(uniform::kLightDir, kRoomLight[0], kRoomLight[1], kRoomLight[2]);
   // The pieces are drawn into the stage's own target, whose first tile is
   // at the window's origin.
   program.SetInt(uniform::kTilePixels, kBinTilePixels);
@@ -160,14 +162,9 @@ void DebrisStage::Bin(const DebrisInputs& in, ScreenQuad& quad) {
 }
 
 void DebrisStage::Draw(const DebrisInputs& in, ScreenQuad& quad) {
-  auto state = [&](int k) { return resources_.State(current_, k).TextureName(); };
   const RenderTarget& bins = resources_.Bins();
   BoundInputs inputs({{draw_unit::kSource, Picture(in)->TextureName()},
                       {draw_unit::kAtlas, resources_.Atlas(current_).TextureName()},
-                      {draw_unit::kS0 + 0, state(0)},
-                      {draw_unit::kS0 + 1, state(1)},
-                      {draw_unit::kS0 + 2, state(2)},
-                      {draw_unit::kS0 + 3, state(3)},
                       {draw_unit::kReach, resources_.Reach().TextureName()},
                       {draw_unit::kBins, bins.TextureName()}});
   DrawPieces(in, quad);
@@ -195,7 +192,7 @@ void DebrisStage::DrawPieces(const DebrisInputs& in, ScreenQuad& quad) {
   }
   glStencilFunc(GL_EQUAL, 1, 0xFFu);
   ScopedProgramUse use(program.ProgramName());
-  SetDrawUniforms(program, in);
+  SetDrawUniforms(program);
   quad.DrawQuad();
 }
 

@@ -83,7 +83,7 @@ class DebrisStage {
   bool OutputTakesExactTexels(const DebrisInputs& in) const;
   void SetReachUniforms(ShaderProgram& program, const DebrisInputs& in);
   void SetBinUniforms(ShaderProgram& program, const DebrisInputs& in);
-  void SetDrawUniforms(ShaderProgram& program, const DebrisInputs& in);
+  void SetDrawUniforms(ShaderProgram& program);
   // The pieces into their own target, then the output from it and from
   // the picture.
   void DrawPieces(const DebrisInputs& in, ScreenQuad& quad);

@@ -11,36 +11,24 @@ out vec4 fragColor;
 
 uniform sampler2D fxTex;     // effect output at render size, premultiplied
 uniform sampler2D atlasTex;  // 12 x 8 tiles of picture fragments
-uniform sampler2D s0Tex;     // pos.xy, vel.xy
-uniform sampler2D s1Tex;     // life, grav, angle, spin
-uniform sampler2D s2Tex;     // size, sd, spawned, lifeS
-uniform sampler2D s3Tex;     // z, vz, tilt, tiltSpeed
-uniform sampler2D geoTex;    // per-piece reach, see reach.glsl
+uniform sampler2D geoTex;    // every piece's values for this frame, see reach.glsl
 uniform sampler2D binTex;    // per-tile piece sets, see bin.glsl
 uniform vec2 tileOrigin;     // window position of the viewport's first tile
 uniform int tilePixels;      // tile width and height in output pixels
 
-uniform float lastDt;
 uniform float aspect;
 uniform float ptime;
+uniform vec3 lightDir;       // towards the room light, as reach.glsl's
 
 // A program per material has its values as constants in front of this
 // text: the other shapes' code and the steps the material never takes fold
 // away at compile time, so a pixel runs only what it needs.
 #ifndef FX_MATERIAL_CONSTANTS
-uniform float mLife;
-uniform float mStretch;
-uniform float mExpand;
-uniform float mTwinkle;
 uniform float mAdditive;
 uniform float mQuant;
-uniform float mFlutA;
-uniform float mFlutW;
 uniform int mShape;
 #endif
 
-// Not normalised on purpose: the look was tuned with this vector.
-const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);
 const vec2 kTiles = vec2(12.0, 8.0);
 const float PI = 3.14159;
 const float TWO_PI = 6.28318;
@@ -93,71 +81,44 @@ void main() {
   vec3 env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
   vec4 floorSample = texture(fxTex, vec2(uv.x, 0.04));
   for (int i = takeFirst(set); i >= 0; i = takeFirst(set)) {
-    ivec2 tc = ivec2(i, 0);
-    vec4 g0 = texelFetch(geoTex, tc, 0);
-    vec4 g1 = texelFetch(geoTex, ivec2(i, 1), 0);
-    vec2 cp = g0.xy;
-    float ext = g0.z;
-    float sz0 = g0.w;
-    vec2 vP = g1.xy;
-    float spd = g1.z;
-    float persp = g1.w;
-    vec4 s0 = texelFetch(s0Tex, tc, 0);
-    vec4 s3 = texelFetch(s3Tex, tc, 0);
-    vec2 pos = s0.xy;
-    float z = s3.x;
+    vec4 centre = texelFetch(geoTex, ivec2(i, 0), 0);
+    vec4 look = texelFetch(geoTex, ivec2(i, 5), 0);
+    vec2 cp = centre.xy;
+    float ext = centre.z;
+    float sz0 = centre.w;
+    float endB = look.x;
     vec2 dp0 = P - cp;
 
     // Contact shadow: before the reach test, it spreads wider than the piece.
-    float hgt = pos.y - 0.03;
-    if (hgt < 0.2 && inShadowBand) {
-      float alive = texelFetch(s1Tex, tc, 0).x >= 0.001 ? 1.0 : 0.0;
+    if (look.w > 0.0 && inShadowBand) {
       vec2 sp = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
-      floorShadow = max(floorShadow, exp(-dot(sp, sp) / max(2.0 * sz0 * sz0, 1e-6)) *
-                                         exp(-max(hgt, 0.0) * 12.0) * alive * 0.5);
+      floorShadow = max(floorShadow, exp(-dot(sp, sp) / max(2.0 * sz0 * sz0, 1e-6)) * look.w);
     }
 
     // Far pieces of the set cost the reads above and nothing more.
     if (dot(dp0, dp0) > ext * ext) continue;
-    vec4 s1 = texelFetch(s1Tex, tc, 0);
-    float life = s1.x;
-    if (life <= 0.0) continue;
+    vec4 place = texelFetch(geoTex, ivec2(i, 1), 0);
+    vec4 turn = texelFetch(geoTex, ivec2(i, 4), 0);
+    vec4 shape = texelFetch(geoTex, ivec2(i, 6), 0);
+    float ca = turn.x;
+    float sa = turn.y;
+    float sz = turn.z;
+    float fore = turn.w;
+    vec3 lit = shape.yzw;
 
-    float angle = s1.z;
-    float tilt = s3.z;
-    float age = (1.0 - life) * mLife;
-    float ph = texelFetch(s2Tex, tc, 0).y;
-    float endB = 1.0 - smoothstep(0.0, 0.5, life);
-    float sz = max(sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB), 1e-6);
-
-    vec2 fl = vec2(mFlutA / max(mFlutW, 1e-3) * sin(mFlutW * age + ph), 0.0) * persp;
-    vec2 dp = dp0 - fl;
-
-    // One frame of shutter: squeeze the piece back along its travel.
-    float blurLen = spd * lastDt * 0.5 / max(sz, 1e-4);
-    if (spd > 1e-4 && mShape != 3 && mShape != 6) {
-      vec2 e = vP / spd;
-      dp -= e * dot(dp, e) * (1.0 - 1.0 / (1.0 + blurLen));
-    }
-
+    vec2 dp;
     if (mQuant > 0.5) {
-      float q = max(sz, 0.004);
-      dp = P - (floor(cp / q) + 0.5) * q;
+      dp = P - place.xy;
+    } else {
+      // Flutter, then one frame of shutter: the piece squeezed back along
+      // its travel.
+      dp = dp0 - vec2(place.x, 0.0);
+      vec2 e = place.zw;
+      dp -= e * dot(dp, e) * place.y;
     }
 
-    float ang = mFlutW > 0.0 ? angle + 0.7 * sin(mFlutW * age + 1.3 * ph) : angle;
-    float tl = mFlutW > 0.0 ? tilt + 0.9 * sin(0.7 * mFlutW * age + ph) : tilt;
-    float ct = cos(tl);
-    float fore = max(abs(ct), mShape == 2 ? 0.38 : 0.2);
-
-    float ca = cos(ang);
-    float sa = sin(ang);
     vec2 l = vec2(ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y) / sz;
     vec2 lf = vec2(l.x / fore, l.y);
-
-    vec3 n = normalize(vec3(ca * sin(tl), sa * sin(tl), ct));
-    float dif = abs(dot(n, Lk));
-    float backside = ct < 0.0 ? 0.62 : 1.0;
 
     float m = 0.0;
     float emissive = 0.0;
@@ -170,12 +131,14 @@ void main() {
 
     if (mShape == 0) {
       // Torn disc.
+      float ph = shape.x;
       float rr = 0.72 + 0.14 * sin(3.0 * th + ph) + 0.08 * sin(5.0 * th + 1.7 * ph);
       m = 1.0 - smoothstep(rr - 0.06, rr, r);
       thick = 0.35 * smoothstep(rr - 0.12 - (1.0 - fore) * 0.25, rr - 0.04, r);
       c = atlasAt(tile, tuv);
     } else if (mShape == 1) {
       // Faceted chip of 3 to 5 sides; the cut edge catches light.
+      float ph = shape.x;
       float nn = 3.0 + floor(fract(0.37 * ph) * 3.0);
       float rp = cos(PI / nn) / cos(mod(th + ph, TWO_PI / nn) - PI / nn);
       m = 1.0 - smoothstep(0.82 * rp - 0.03, 0.82 * rp, r);
@@ -192,49 +155,41 @@ void main() {
       c.rgb += vec3(0.12, 0.14, 0.05) * exp(-lf.x * lf.x * 90.0) * c.a;
     } else if (mShape == 3) {
       // Drop: a clear body, a rim that reflects the room, a sharp highlight.
-      vec2 e = spd > 1e-4 ? vP / spd : vec2(0.0, -1.0);
+      vec2 e = shape.xy;
       vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
-      q.x /= 1.0 + mStretch * spd * 8.0 + blurLen;
+      q.x /= shape.z;
       float ql = length(q);
       m = 1.0 - smoothstep(0.85, 1.0, ql);
       vec3 body = unpm(atlasAt(tile, vec2(0.5)), vec3(0.6));
       vec3 nd = vec3(q * 0.9, sqrt(max(1.0 - ql * ql * 0.81, 0.0)));
       float fr = pow(1.0 - nd.z, 3.0);
       vec3 col = mix(body * 1.05 + 0.08, env + body * 0.6 + 0.25, fr) +
-                 vec3(1.0) * pow(max(reflect(-Lk, nd).z, 0.0), 50.0) * 1.6;
+                 vec3(1.0) * pow(max(reflect(-lightDir, nd).z, 0.0), 50.0) * 1.6;
       c = vec4(col, 0.85 + 0.15 * fr);
-      n = nd;
-      dif = 1.0;
-      backside = 1.0;
     } else if (mShape == 4) {
       // Cloud of three soft lobes rolling around each other.
-      float rot = age * (0.6 + 0.4 * fract(ph));
-      vec2 o1 = vec2(cos(ph + rot), sin(ph + rot)) * 0.45;
-      vec2 o2 = vec2(cos(1.7 * ph - rot), sin(1.7 * ph - rot)) * 0.4;
-      vec2 d1 = l - o1;
-      vec2 d2 = l - o2;
+      vec2 d1 = l - shape.xy;
+      vec2 d2 = l - shape.zw;
       m = (exp(-dot(l, l) * 2.2) + 0.7 * exp(-dot(d1, d1) * 3.0) +
            0.6 * exp(-dot(d2, d2) * 3.5)) * 0.32;
       c = vec4(unpm(atlasAt(tile, clamp(l * 0.15 + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
       emissive = mAdditive;
     } else if (mShape == 5) {
       // Star.
-      float tw = 0.55 + 0.45 * sin(ptime * (14.0 + 10.0 * fract(ph)) + ph * 5.0);
       m = (exp(-dot(l, l) * 14.0) + (exp(-abs(l.x) * 22.0) * exp(-l.y * l.y * 1.5) +
                                      exp(-abs(l.y) * 22.0) * exp(-l.x * l.x * 1.5)) * 0.5) *
-          mix(1.0, tw, mTwinkle);
+          shape.x;
       c = vec4(mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
       emissive = 1.0;
     } else if (mShape == 6) {
       // Streak: white, then orange, then red as it cools.
-      vec2 e = spd > 1e-4 ? vP / spd : vec2(0.0, 1.0);
+      vec2 e = shape.xy;
       vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
-      float len = 1.0 + mStretch * spd * 14.0 + blurLen;
+      float len = shape.z;
       float along = clamp(q.x / len, -1.0, 0.3);
       m = exp(-q.y * q.y * 6.0) * smoothstep(-1.0, -0.2, along) *
-          (1.0 - smoothstep(0.0, 0.3, q.x / len)) *
-          mix(1.0, 0.7 + 0.3 * sin(ptime * 30.0 + ph * 7.0), mTwinkle);
-      float cool = smoothstep(0.0, 1.0, age / max(mLife, 1e-3));
+          (1.0 - smoothstep(0.0, 0.3, q.x / len)) * shape.w;
+      float cool = texelFetch(geoTex, ivec2(i, 7), 0).x;
       vec3 hot = mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8),
                      0.4) * 1.8;
       c = vec4(mix(hot, vec3(1.0, 0.35, 0.08), cool * 0.6), 1.0);
@@ -242,8 +197,7 @@ void main() {
     } else if (mShape == 7) {
       // Grain.
       m = 1.0 - smoothstep(0.7, 1.0, length(l));
-      c = vec4(unpm(atlasAt(tile, vec2(0.5)), vec3(0.7)) * (0.8 + 0.4 * h21(vec2(float(i), 3.0))),
-               1.0);
+      c = vec4(unpm(atlasAt(tile, vec2(0.5)), vec3(0.7)) * shape.x, 1.0);
     } else {
       // Pixel square that flickers out in about one 1/15-second slot in five.
       // The slot count wraps: hashed as it grows, it would keep too few
@@ -258,19 +212,17 @@ void main() {
 
     if (emissive < 0.5 && mShape != 3) {
       vec3 alb = unpm(c, vec3(0.5));
-      float nearFloor = exp(-max(pos.y - 0.03, 0.0) * 10.0);
-      vec3 floorBounce = unpm(floorSample, env) * 0.25 * nearFloor;
-      vec3 col = alb * (0.34 + 0.8 * dif) * backside + env * alb * 0.45 + floorBounce * alb;
+      vec3 floorBounce = unpm(floorSample, env) * 0.25 * lit.y;
+      vec3 col = alb * lit.x + env * alb * 0.45 + floorBounce * alb;
       col = mix(col, col * 0.55, thick);
-      if (shiny) col += vec3(1.0) * pow(max(reflect(-Lk, n).z, 0.0), 40.0) * 0.8;
+      if (shiny) col += vec3(lit.z);
       c = vec4(min(col, vec3(1.0)) * c.a, c.a);
     }
 
-    c.rgb *= 0.72 + 0.56 * fract(ph * 3.17);
+    c.rgb *= abs(look.z);
 
     if (mShape == 4) {
-      float grow = 1.0 + mExpand * (1.0 - life);
-      m /= grow * grow;
+      m /= texelFetch(geoTex, ivec2(i, 7), 0).x;
     } else if (mShape == 5) {
       m += 0.18 / (1.0 + dot(l, l) * 10.0);
     }
@@ -279,13 +231,10 @@ void main() {
     float blob = exp(-r * r * 1.6) * 0.85;
     m = mix(m, min(m, blob) + blob * 0.35, endB) * (1.0 - 0.85 * endB);
 
-    float dof = clamp(abs(z) * 0.35, 0.0, 0.6);
-    m *= 1.0 - dof * 0.35;
-    if (z > 0.0) c.rgb *= 1.0 - clamp(z * 0.18, 0.0, 0.45);
-    m *= smoothstep(0.0, 0.3, life) / (1.0 + blurLen * 0.3);
-    if (m <= 0.001) continue;
+    m *= look.y;
+    if (!(m > 0.001)) continue;
 
-    bool isFront = z < -0.05;
+    bool isFront = look.z < 0.0;
     if (emissive > 0.0) {
       if (isFront)
         glowF += c.rgb * m * emissive;

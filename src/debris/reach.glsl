@@ -1,15 +1,23 @@
 #version 410 core
-// Where each piece appears this frame and how far it can reach, worked out
-// once per piece so that the tile binning and the final draw use the very
-// same numbers. One fragment per piece (column i) and row:
+// Where each piece appears this frame, how far it can reach, and every value
+// of it the final draw needs that does not change from pixel to pixel,
+// worked out once per piece so that the tile binning and the draw use the
+// very same numbers and a pixel pays only for what is its own. One fragment
+// per piece (column i) and row:
 //   row 0: projected centre cp.xy, reach ext, projected size sz0
-//   row 1: projected velocity vP.xy, its length spd, perspective persp
+//   row 1: where the shape is measured from: the flutter's x offset, the
+//          shutter squeeze k and its direction e.xy (0 where it does not
+//          squeeze); for a snapped piece its snapped centre instead
 //   row 2: where its coverage can reach this frame, for the binning: a
 //          centre and a radius, and the radius of a capsule around the
 //          segment of row 3 (0: none); both radii 0 when its shape has no
 //          bound
 //   row 3: the capsule's segment, its two ends
-
+//   row 4: the turn cos, sin of its angle, its size now, its foreshortening
+//   row 5: the blob share endB, the coverage scale (depth of field and
+//          fade), the colour scale (negative for a piece in front of the
+//          picture), the floor shadow's strength (0: none)
+//   rows 6 and 7: its shape's own values, see ShapeValues
 in vec2 uv;
 out vec4 fragColor;
 
@@ -26,7 +34,10 @@ uniform float mFlutA;
 uniform float mFlutW;
 uniform float mLife;
 uniform float mQuant;
+uniform float mTwinkle;
 uniform int mShape;
+uniform float ptime;
+uniform vec3 lightDir;  // towards the room light; not normalised on purpose
 
 const float DCAM = 2.0;
 
@@ -116,6 +127,57 @@ void Capsule(inout vec4 now, out vec4 segment, vec2 vP, float spd, float sz, flo
   segment = vec4(now.xy - e * (back * sz), now.xy + e * (ahead * sz));
 }
 
+float h21(vec2 p) {
+  p = fract(p * vec2(123.34, 456.21));
+  p += dot(p, p + 45.32);
+  return fract(p.x * p.y);
+}
+
+// How a lit piece takes the room light: row 6's y, z and w.
+vec3 LitValues(float ca, float sa, float tl, float ct, float nearFloor) {
+  vec3 n = normalize(vec3(ca * sin(tl), sa * sin(tl), ct));
+  float dif = abs(dot(n, lightDir));
+  float backside = ct < 0.0 ? 0.62 : 1.0;
+  float spec = pow(max(reflect(-lightDir, n).z, 0.0), 40.0) * 0.8;
+  return vec3((0.34 + 0.8 * dif) * backside, nearFloor, spec);
+}
+
+// Rows 6 and 7, by shape (lit: the light factor, nearness to the floor and
+// the highlight of LitValues):
+//   torn disc  (ph, lit)                 chip      (ph, lit)
+//   leaf       (0, lit)                  grain     (brightness, lit)
+//   pixel      (0, lit)
+//   drop       (e.xy, stretch, 0)        cloud     (lobe 1 xy, lobe 2 xy), (growth^2)
+//   star       (twinkle, 0, 0, 0)        streak    (e.xy, length, twinkle), (cooling)
+// e is the direction of travel (a still drop points down, a still streak
+// up).
+void ShapeValues(int i, out vec4 shape, out vec4 more, float ph, float age, float life,
+                 float grow, vec2 vP, float spd, float blurLen, vec3 lit) {
+  shape = vec4(0.0, lit);
+  more = vec4(0.0);
+  if (mShape == 0 || mShape == 1) {
+    shape.x = ph;
+  } else if (mShape == 7) {
+    shape.x = 0.8 + 0.4 * h21(vec2(float(i), 3.0));
+  } else if (mShape == 3) {
+    vec2 e = spd > 1e-4 ? vP / spd : vec2(0.0, -1.0);
+    shape = vec4(e, 1.0 + mStretch * spd * 8.0 + blurLen, 0.0);
+  } else if (mShape == 4) {
+    float rot = age * (0.6 + 0.4 * fract(ph));
+    shape = vec4(vec2(cos(ph + rot), sin(ph + rot)) * 0.45,
+                 vec2(cos(1.7 * ph - rot), sin(1.7 * ph - rot)) * 0.4);
+    more.x = grow * grow;
+  } else if (mShape == 5) {
+    float tw = 0.55 + 0.45 * sin(ptime * (14.0 + 10.0 * fract(ph)) + ph * 5.0);
+    shape = vec4(mix(1.0, tw, mTwinkle), 0.0, 0.0, 0.0);
+  } else if (mShape == 6) {
+    vec2 e = spd > 1e-4 ? vP / spd : vec2(0.0, 1.0);
+    shape = vec4(e, 1.0 + mStretch * spd * 14.0 + blurLen,
+                 mix(1.0, 0.7 + 0.3 * sin(ptime * 30.0 + ph * 7.0), mTwinkle));
+    more.x = smoothstep(0.0, 1.0, age / max(mLife, 1e-3));
+  }
+}
+
 void main() {
   ivec2 tc = ivec2(int(gl_FragCoord.x), 0);
   vec4 s0 = texelFetch(s0Tex, tc, 0);
@@ -155,9 +217,41 @@ void main() {
   vec4 segment = vec4(0.0);
   if (mShape == 3 || mShape == 6) Capsule(now, segment, vP, spd, sz, blurLen, endB, fade);
 
-  int row = int(gl_FragCoord.y);
-  fragColor = row == 0 ? vec4(cp, ext, sz0)
-            : row == 1 ? vec4(vP, spd, persp)
-            : row == 2 ? now
-                       : segment;
+  // What the draw measures the shape from. A snapped piece sits at the
+  // centre of its grid cell; any other moves by its flutter and, unless a
+  // drop or a streak, is squeezed back along its travel by one frame of
+  // shutter.
+  vec4 place;
+  if (mQuant > 0.5) {
+    float q = max(sz, 0.004);
+    place = vec4((floor(cp / q) + 0.5) * q, 0.0, 0.0);
+  } else if (spd > 1e-4 && mShape != 3 && mShape != 6) {
+    place = vec4(fl.x, 1.0 - 1.0 / (1.0 + blurLen), vP / spd);
+  } else {
+    place = vec4(fl.x, 0.0, 0.0, 0.0);
+  }
+
+  vec4 s1 = texelFetch(s1Tex, tc, 0);
+  float ph = s2.y;
+  float ang = mFlutW > 0.0 ? s1.z + 0.7 * sin(mFlutW * age + 1.3 * ph) : s1.z;
+  float tl = mFlutW > 0.0 ? s3.z + 0.9 * sin(0.7 * mFlutW * age + ph) : s3.z;
+  float ct = cos(tl);
+  float ca = cos(ang);
+  float sa = sin(ang);
+  vec4 turn = vec4(ca, sa, sz, max(abs(ct), mShape == 2 ? 0.38 : 0.2));
+
+  // A piece behind the picture's plane is darker; its colour scale carries
+  // in its sign whether it is drawn in front instead.
+  float colour = (0.72 + 0.56 * fract(ph * 3.17)) * (z > 0.0 ? 1.0 - clamp(z * 0.18, 0.0, 0.45) : 1.0);
+  float hgt = pos.y - 0.03;
+  float shadow = hgt < 0.2 ? exp(-max(hgt, 0.0) * 12.0) * (life >= 0.001 ? 1.0 : 0.0) * 0.5 : 0.0;
+  vec4 look = vec4(endB, fade, z < -0.05 ? -colour : colour, shadow);
+
+  vec4 shape, more;
+  vec3 lit = LitValues(ca, sa, tl, ct, exp(-max(hgt, 0.0) * 10.0));
+  ShapeValues(int(gl_FragCoord.x), shape, more, ph, age, life, grow, vP, spd, blurLen, lit);
+
+  const int kRows = 8;
+  vec4 rows[kRows] = vec4[kRows](vec4(cp, ext, sz0), place, now, segment, turn, look, shape, more);
+  fragColor = rows[int(gl_FragCoord.y)];
 }

@@ -133,22 +133,25 @@ TEST(DebrisMaterials, UpdateProgramUniforms) {
 }
 
 TEST(DebrisMaterials, DrawProgramUniforms) {
-  const DebrisMaterial& leaf = kDebrisMaterials[2];
-  std::map<std::string, float> floats;
-  std::map<std::string, int> ints;
-  ForEachDrawMaterialUniform(
-      leaf, [&](const char* name, float v) { floats[name] = v; },
-      [&](const char* name, int v) { ints[name] = v; });
-  const std::set<std::string> names = {"mLife",    "mStretch", "mExpand", "mTwinkle",
-                                        "mAdditive", "mQuant",   "mFlutA",  "mFlutW"};
-  std::set<std::string> got;
-  for (auto& kv : floats) got.insert(kv.first);
-  EXPECT_EQ(got, names);
-  EXPECT_FLOAT_EQ(floats["mFlutA"], 0.28f);
-  EXPECT_FLOAT_EQ(floats["mFlutW"], 5.0f);
-  EXPECT_FLOAT_EQ(floats["mLife"], 3.0f);
-  ASSERT_EQ(ints.size(), 1u);
-  EXPECT_EQ(ints["mShape"], 2);
+  const DebrisMaterial& gasFire = kDebrisMaterials[5];
+  const DebrisMaterial& digital = kDebrisMaterials[9];
+  for (const DebrisMaterial* row : {&gasFire, &digital}) {
+    std::map<std::string, float> floats;
+    std::map<std::string, int> ints;
+    ForEachDrawMaterialUniform(
+        *row, [&](const char* name, float v) { floats[name] = v; },
+        [&](const char* name, int v) { ints[name] = v; });
+    const std::set<std::string> names = {"mAdditive", "mQuant"};
+    std::set<std::string> got;
+    for (auto& kv : floats) got.insert(kv.first);
+    EXPECT_EQ(got, names);
+    EXPECT_EQ(floats["mAdditive"], row->mAdditive);
+    EXPECT_EQ(floats["mQuant"], row->mQuant);
+    ASSERT_EQ(ints.size(), 1u);
+    EXPECT_EQ(ints["mShape"], row->mShape);
+  }
+  EXPECT_FLOAT_EQ(gasFire.mAdditive, 0.5f);
+  EXPECT_FLOAT_EQ(digital.mQuant, 1.0f);
 }
 
 }  // namespace

@@ -18,8 +18,7 @@ std::vector<int> PluginTextureUnits() {
                          fu::kReveal,  fu::kState,    fu::kEcho0,    fu::kEcho0 + 1, fu::kEcho0 + 2, fu::kEcho0 + 3,
                          fu::kInertia, fu::kCoverage, fu::kDisplacement, du::kSource, du::kS0, du::kS1, du::kS2, du::kPhys,
                          du::kField,   du::kMotion,   du::kS3,       au::kSource,    au::kPrevAtlas, au::kS0,
-                         au::kS2,      dd::kSource,   dd::kAtlas,    dd::kS0,        dd::kS0 + 1,  dd::kS0 + 2,
-                         dd::kS0 + 3};
+                         au::kS2,      dd::kSource,   dd::kAtlas};
   std::vector<int> units;
   for (GLuint u : used)
     if (std::find(units.begin(), units.end(), static_cast<int>(u)) == units.end()) units.push_back(static_cast<int>(u));
