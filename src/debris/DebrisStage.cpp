@@ -167,13 +167,18 @@ void DebrisStage::Draw(const DebrisInputs& in, ScreenQuad& quad) {
                       {draw_unit::kAtlas, resources_.Atlas(current_).TextureName()},
                       {draw_unit::kReach, resources_.Reach().TextureName()},
                       {draw_unit::kBins, bins.TextureName()}});
-  DrawPieces(in, quad);
+  // Where the output takes the picture's texels as they are, the picture is
+  // blitted into the pieces' target under the pieces, and the target
+  // blitted whole to the output: two copies of memory, cheaper than a copy
+  // draw over the tiles with pieces.
+  const bool blit = OutputTakesExactTexels(in) && BlitWritesWhatADrawWould();
+  DrawPieces(in, quad, blit);
   // Bound only now: the pieces' target was drawn into until here.
   inputs.Bind({draw_unit::kPieces, resources_.Pieces().TextureName()});
-  DrawOutput(in, quad);
+  DrawOutput(in, quad, blit);
 }
 
-void DebrisStage::DrawPieces(const DebrisInputs& in, ScreenQuad& quad) {
+void DebrisStage::DrawPieces(const DebrisInputs& in, ScreenQuad& quad, bool underPicture) {
   // The piece loop runs only where a tile's set lists a piece: the tiles are
   // marked in the stencil and the loop is drawn over the whole target with
   // the stencil test, so every pixel it shades is shaded exactly as by one
@@ -183,6 +188,7 @@ void DebrisStage::DrawPieces(const DebrisInputs& in, ScreenQuad& quad) {
   ShaderProgram& marks = resources_.PlainProgram();
   ShaderProgram& program = resources_.DrawProgram(row_);
   ScopedPassTarget target(resources_.Pieces());
+  if (underPicture) BlitTexels(*Picture(in), 0, 0);
   ScopedStencilTest stencil;
   glClear(GL_STENCIL_BUFFER_BIT);
   {
@@ -196,16 +202,16 @@ void DebrisStage::DrawPieces(const DebrisInputs& in, ScreenQuad& quad) {
   quad.DrawQuad();
 }
 
-void DebrisStage::DrawOutput(const DebrisInputs& in, ScreenQuad& quad) {
+void DebrisStage::DrawOutput(const DebrisInputs& in, ScreenQuad& quad, bool whole) {
+  glViewport(in.viewportX, in.viewportY, in.viewportWidth, in.viewportHeight);
+  if (whole) {
+    BlitTexels(resources_.Pieces(), in.viewportX, in.viewportY);
+    return;
+  }
   // The picture where no piece reaches, the pieces' target elsewhere.
   ShaderProgram& plain = resources_.PlainProgram();
   ShaderProgram& copy = resources_.PiecesCopyProgram();
-  glViewport(in.viewportX, in.viewportY, in.viewportWidth, in.viewportHeight);
-  // Where it takes the picture's texels as they are, the picture is
-  // blitted whole, then the tiles with pieces drawn over it.
-  if (OutputTakesExactTexels(in) && BlitWritesWhatADrawWould()) {
-    BlitTexels(*Picture(in), in.viewportX, in.viewportY);
-  } else {
+  {
     ScopedProgramUse use(plain.ProgramName());
     SetTileUniforms(plain, in, false);
     tile_quads::DrawTileQuads(quad, resources_.Bins());

@@ -84,10 +84,11 @@ class DebrisStage {
   void SetReachUniforms(ShaderProgram& program, const DebrisInputs& in);
   void SetBinUniforms(ShaderProgram& program, const DebrisInputs& in);
   void SetDrawUniforms(ShaderProgram& program);
-  // The pieces into their own target, then the output from it and from
+  // The pieces into their own target (over the picture when
+  // `underPicture`), then the output from it (`whole`) or from it and from
   // the picture.
-  void DrawPieces(const DebrisInputs& in, ScreenQuad& quad);
-  void DrawOutput(const DebrisInputs& in, ScreenQuad& quad);
+  void DrawPieces(const DebrisInputs& in, ScreenQuad& quad, bool underPicture);
+  void DrawOutput(const DebrisInputs& in, ScreenQuad& quad, bool whole);
   // What the tile programs need: which tiles, those with pieces or the
   // empty ones.
   void SetTileUniforms(ShaderProgram& program, const DebrisInputs& in, bool pieces);
