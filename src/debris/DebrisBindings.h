@@ -75,8 +75,6 @@ constexpr GLuint kS1 = 3;
 
 namespace bin_unit {
 constexpr GLuint kReach = 0;
-constexpr GLuint kS0 = 1;
-constexpr GLuint kS1 = 2;
 }  // namespace bin_unit
 
 namespace draw_unit {
@@ -103,9 +101,7 @@ constexpr SamplerUnit kReach[] = {{reach_unit::kS0, uniform::kStateTex[0]},
                                   {reach_unit::kS2, uniform::kStateTex[2]},
                                   {reach_unit::kS3, uniform::kStateTex[3]},
                                   {reach_unit::kS1, uniform::kStateTex[1]}};
-constexpr SamplerUnit kBin[] = {{bin_unit::kReach, uniform::kReachTex},
-                                {bin_unit::kS0, uniform::kStateTex[0]},
-                                {bin_unit::kS1, uniform::kStateTex[1]}};
+constexpr SamplerUnit kBin[] = {{bin_unit::kReach, uniform::kReachTex}};
 constexpr SamplerUnit kDraw[] = {
     {draw_unit::kSource, uniform::kSourceTex},
     {draw_unit::kAtlas, uniform::kAtlasTex},

@@ -155,9 +155,7 @@ void DebrisStage::Bin(const DebrisInputs& in, ScreenQuad& quad) {
        {reach_unit::kS1, state(1)}},
       [&](ShaderProgram& p) { SetReachUniforms(p, in); });
   ::DrawPass(resources_.BinProgram(), resources_.Bins(), quad,
-             {{bin_unit::kReach, resources_.Reach().TextureName()},
-              {bin_unit::kS0, state(0)},
-              {bin_unit::kS1, state(1)}},
+             {{bin_unit::kReach, resources_.Reach().TextureName()}},
              [&](ShaderProgram& p) { SetBinUniforms(p, in); });
 }
 

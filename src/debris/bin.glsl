@@ -18,15 +18,14 @@
 
 out vec4 fragColor;
 
-uniform sampler2D geoTex;  // per-piece reach, see reach.glsl
-uniform sampler2D s0Tex;   // pos.xy, vel.xy
-uniform sampler2D s1Tex;   // life, grav, angle, spin
+uniform sampler2D geoTex;  // every piece's values for this frame, see reach.glsl
 uniform vec2 viewSize;     // the output in pixels
 uniform int tilePixels;
 uniform float aspect;
 // Beyond this exponent of its falloff (the distance term plus 12 times the
-// height) a shadow alone cannot show; a huge value where any non-zero
-// shadow shows (a float output, or one the picture is scaled to).
+// height, which its strength 0.5 exp(-12 height) carries) a shadow alone
+// cannot show; a huge value where any non-zero shadow shows (a float
+// output, or one the picture is scaled to).
 uniform float shadowShowsWithin;
 
 const int kPieces = 96;
@@ -80,11 +79,13 @@ void main() {
     vec2 cp = g0.xy;
     float ext = g0.z;
     float sz0 = g0.w;
-    float life = texelFetch(s1Tex, tc, 0).x;
+    // The coverage scale and the floor shadow's strength.
+    vec4 look = texelFetch(geoTex, ivec2(i, 5), 0);
 
-    // The draw skips a piece when its distance exceeds ext or life <= 0;
-    // the same comparisons keep it here. A NaN reach lists the piece.
-    bool reaches = Meets(cp, ext, pLo, pHi) && !(life <= 0.0);
+    // The draw skips a piece when its distance exceeds ext, and draws
+    // nothing of it where its coverage scale is 0 (dead pieces, life <= 0).
+    // A NaN reach or scale lists the piece.
+    bool reaches = Meets(cp, ext, pLo, pHi) && !(look.y <= 0.0);
 #ifndef FX_LOOSE_BINS
     // Where its coverage can reach this frame, when its shape has a bound.
     vec4 now = texelFetch(geoTex, ivec2(i, 2), 0);
@@ -100,13 +101,12 @@ void main() {
 
     bool shadows = false;
     bool shadowShows = false;
-    float hgt = texelFetch(s0Tex, tc, 0).y - 0.03;
-    if (inBand && hgt < 0.2 && life >= 0.001) {
+    if (inBand && look.w > 0.0) {
       float dx = cp.x - clamp(cp.x, pLo.x, pHi.x);
       float dy = (clamp(0.03, lo.y, bandHi) - 0.03) * 5.0;
       float falloff = (dx * dx + dy * dy) / max(2.0 * sz0 * sz0, 1e-6);
       shadows = falloff < kShadowCut;
-      shadowShows = shadows && falloff + 12.0 * max(hgt, 0.0) < shadowShowsWithin;
+      shadowShows = shadows && falloff - log(2.0 * look.w) < shadowShowsWithin;
     }
 
     uint bit = 1u << uint(i % 24);
