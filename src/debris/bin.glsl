@@ -29,6 +29,11 @@ uniform float aspect;
 uniform float shadowShowsWithin;
 
 const int kPieces = 96;
+// Rows of geoTex, as reach.glsl writes them.
+const int kCentreRow = 0;
+const int kNowRow = 2;
+const int kSegmentRow = 3;
+const int kLookRow = 5;
 // The floor shadow's band: the bottom 8 % of the output.
 const float kBandTop = 0.08;
 // exp(-x) lies below the smallest single-precision value beyond this, so
@@ -74,13 +79,12 @@ void main() {
   uint showing[4] = uint[4](0u, 0u, 0u, 0u);  // the shadows that can show
   bool anyReaches = false;
   for (int i = 0; i < kPieces; ++i) {
-    ivec2 tc = ivec2(i, 0);
-    vec4 g0 = texelFetch(geoTex, tc, 0);
+    vec4 g0 = texelFetch(geoTex, ivec2(i, kCentreRow), 0);
     vec2 cp = g0.xy;
     float ext = g0.z;
     float sz0 = g0.w;
     // The coverage scale and the floor shadow's strength.
-    vec4 look = texelFetch(geoTex, ivec2(i, 5), 0);
+    vec4 look = texelFetch(geoTex, ivec2(i, kLookRow), 0);
 
     // The draw skips a piece when its distance exceeds ext, and draws
     // nothing of it where its coverage scale is 0 (dead pieces, life <= 0).
@@ -88,11 +92,11 @@ void main() {
     bool reaches = Meets(cp, ext, pLo, pHi) && !(look.y <= 0.0);
 #ifndef FX_LOOSE_BINS
     // Where its coverage can reach this frame, when its shape has a bound.
-    vec4 now = texelFetch(geoTex, ivec2(i, 2), 0);
+    vec4 now = texelFetch(geoTex, ivec2(i, kNowRow), 0);
     if (now.z > 0.0 || now.w > 0.0) {
       bool within = Meets(now.xy, now.z, pLo, pHi);
       if (now.w > 0.0) {
-        vec4 segment = texelFetch(geoTex, ivec2(i, 3), 0);
+        vec4 segment = texelFetch(geoTex, ivec2(i, kSegmentRow), 0);
         within = within || CapsuleMeets(segment.xy, segment.zw, now.w, pLo, pHi);
       }
       reaches = reaches && within;

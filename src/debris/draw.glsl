@@ -44,6 +44,16 @@ vec3 unpm(vec4 c, vec3 d) { return c.a > 1e-3 ? c.rgb / c.a : d; }
 // atan that is defined at the origin, identically on every platform.
 float satan(float y, float x) { return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x); }
 
+// Rows of geoTex, as reach.glsl writes them.
+const int kCentreRow = 0;
+const int kPlaceRow = 1;
+const int kTurnRow = 4;
+const int kLookRow = 5;
+const int kShapeRow = 6;
+const int kMoreRow = 7;
+
+vec4 PieceRow(int i, int row) { return texelFetch(geoTex, ivec2(i, row), 0); }
+
 vec4 atlasAt(vec2 tile, vec2 t) { return texture(atlasTex, (tile + t) / kTiles); }
 
 // Takes the lowest piece out of a tile's set (four words of 24 pieces);
@@ -81,27 +91,22 @@ void main() {
   vec3 env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
   vec4 floorSample = texture(fxTex, vec2(uv.x, 0.04));
   for (int i = takeFirst(set); i >= 0; i = takeFirst(set)) {
-    vec4 centre = texelFetch(geoTex, ivec2(i, 0), 0);
-    vec4 look = texelFetch(geoTex, ivec2(i, 5), 0);
-    vec2 cp = centre.xy;
-    float ext = centre.z;
-    float sz0 = centre.w;
-    float endB = look.x;
-    vec2 dp0 = P - cp;
+    vec4 centre = PieceRow(i, kCentreRow);  // cp.xy, ext, sz0
+    vec4 look = PieceRow(i, kLookRow);
+    vec2 dp0 = P - centre.xy;
 
     // Contact shadow: before the reach test, it spreads wider than the piece.
     if (look.w > 0.0 && inShadowBand) {
-      vec2 sp = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
-      floorShadow = max(floorShadow, exp(-dot(sp, sp) / max(2.0 * sz0 * sz0, 1e-6)) * look.w);
+      vec2 sp = vec2(dp0.x, (P.y - 0.03) * 5.0);
+      floorShadow =
+          max(floorShadow, exp(-dot(sp, sp) / max(2.0 * centre.w * centre.w, 1e-6)) * look.w);
     }
 
     // Far pieces of the set cost the reads above and nothing more.
-    if (dot(dp0, dp0) > ext * ext) continue;
-    vec4 place = texelFetch(geoTex, ivec2(i, 1), 0);
-    vec4 turn = texelFetch(geoTex, ivec2(i, 4), 0);
-    vec4 shape = texelFetch(geoTex, ivec2(i, 6), 0);
-    float ca = turn.x;
-    float sa = turn.y;
+    if (dot(dp0, dp0) > centre.z * centre.z) continue;
+    vec4 place = PieceRow(i, kPlaceRow);
+    vec4 turn = PieceRow(i, kTurnRow);  // cos, sin of its angle, size now, foreshortening
+    vec4 shape = PieceRow(i, kShapeRow);
     float sz = turn.z;
     float fore = turn.w;
     vec3 lit = shape.yzw;
@@ -117,7 +122,7 @@ void main() {
       dp -= e * dot(dp, e) * place.y;
     }
 
-    vec2 l = vec2(ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y) / sz;
+    vec2 l = vec2(turn.x * dp.x + turn.y * dp.y, -turn.y * dp.x + turn.x * dp.y) / sz;
     vec2 lf = vec2(l.x / fore, l.y);
 
     float m = 0.0;
@@ -189,7 +194,7 @@ void main() {
       float along = clamp(q.x / len, -1.0, 0.3);
       m = exp(-q.y * q.y * 6.0) * smoothstep(-1.0, -0.2, along) *
           (1.0 - smoothstep(0.0, 0.3, q.x / len)) * shape.w;
-      float cool = texelFetch(geoTex, ivec2(i, 7), 0).x;
+      float cool = PieceRow(i, kMoreRow).x;
       vec3 hot = mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8),
                      0.4) * 1.8;
       c = vec4(mix(hot, vec3(1.0, 0.35, 0.08), cool * 0.6), 1.0);
@@ -222,13 +227,14 @@ void main() {
     c.rgb *= abs(look.z);
 
     if (mShape == 4) {
-      m /= texelFetch(geoTex, ivec2(i, 7), 0).x;
+      m /= PieceRow(i, kMoreRow).x;
     } else if (mShape == 5) {
       m += 0.18 / (1.0 + dot(l, l) * 10.0);
     }
 
     // The edges melt into a soft blob while the piece fades.
     float blob = exp(-r * r * 1.6) * 0.85;
+    float endB = look.x;
     m = mix(m, min(m, blob) + blob * 0.35, endB) * (1.0 - 0.85 * endB);
 
     m *= look.y;
