@@ -151,8 +151,8 @@ vec3 LitValues(float ca, float sa, float tl, float ct, float nearFloor) {
 //   star       (twinkle, 0, 0, 0)        streak    (e.xy, length, twinkle), (cooling)
 // e is the direction of travel (a still drop points down, a still streak
 // up).
-void ShapeValues(int i, out vec4 shape, out vec4 more, float ph, float age, float life,
-                 float grow, vec2 vP, float spd, float blurLen, vec3 lit) {
+void ShapeValues(int i, out vec4 shape, out vec4 more, float ph, float age, float grow,
+                 vec2 vP, float spd, float blurLen, vec3 lit) {
   shape = vec4(0.0, lit);
   more = vec4(0.0);
   if (mShape == 0 || mShape == 1) {
@@ -242,14 +242,16 @@ void main() {
 
   // A piece behind the picture's plane is darker; its colour scale carries
   // in its sign whether it is drawn in front instead.
-  float colour = (0.72 + 0.56 * fract(ph * 3.17)) * (z > 0.0 ? 1.0 - clamp(z * 0.18, 0.0, 0.45) : 1.0);
+  float colour = (0.72 + 0.56 * fract(ph * 3.17)) *
+                 (z > 0.0 ? 1.0 - clamp(z * 0.18, 0.0, 0.45) : 1.0);
   float hgt = pos.y - 0.03;
-  float shadow = hgt < 0.2 ? exp(-max(hgt, 0.0) * 12.0) * (life >= 0.001 ? 1.0 : 0.0) * 0.5 : 0.0;
+  float alive = life >= 0.001 ? 1.0 : 0.0;
+  float shadow = hgt < 0.2 ? exp(-max(hgt, 0.0) * 12.0) * alive * 0.5 : 0.0;
   vec4 look = vec4(endB, fade, z < -0.05 ? -colour : colour, shadow);
 
   vec4 shape, more;
   vec3 lit = LitValues(ca, sa, tl, ct, exp(-max(hgt, 0.0) * 10.0));
-  ShapeValues(int(gl_FragCoord.x), shape, more, ph, age, life, grow, vP, spd, blurLen, lit);
+  ShapeValues(int(gl_FragCoord.x), shape, more, ph, age, grow, vP, spd, blurLen, lit);
 
   const int kRows = 8;
   vec4 rows[kRows] = vec4[kRows](vec4(cp, ext, sz0), place, now, segment, turn, look, shape, more);
