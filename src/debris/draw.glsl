@@ -1,10 +1,12 @@
 #version 410 core
 // The final frame with debris where a tile's set lists a piece (the others
-// are plain.glsl's): every such pixel gathers the pieces its tile's set
-// lists (bin.glsl), in ascending order, shapes and lights each after its
-// material, puts pieces flying at the camera over the picture and the rest
-// behind it, adds glow and a floor shadow, and writes one premultiplied
-// composite. Also scales the effect's render-size output up to the viewport.
+// show the picture, by plain.glsl or a blit): every such pixel gathers the
+// pieces its tile's set lists (bin.glsl), in ascending order, shapes and
+// lights each after its material from the values the reach pass worked out
+// for it (reach.glsl), puts pieces flying at the camera over the picture and
+// the rest behind it, adds glow and a floor shadow, and writes one
+// premultiplied composite. Also scales the effect's render-size output up to
+// the viewport.
 
 in vec2 uv;
 out vec4 fragColor;
@@ -102,7 +104,7 @@ void main() {
           max(floorShadow, exp(-dot(sp, sp) / max(2.0 * centre.w * centre.w, 1e-6)) * look.w);
     }
 
-    // Far pieces of the set cost the reads above and nothing more.
+    // On a GPU, far pieces of the set cost the reads above and nothing more.
     if (dot(dp0, dp0) > centre.z * centre.z) continue;
     vec4 place = PieceRow(i, kPlaceRow);
     vec4 turn = PieceRow(i, kTurnRow);  // cos, sin of its angle, size now, foreshortening
