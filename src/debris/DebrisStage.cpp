@@ -132,7 +132,6 @@ void DebrisStage::SetTileUniforms(ShaderProgram& program, const DebrisInputs& in
 
 void DebrisStage::SetDrawUniforms(ShaderProgram& program) {
   program.SetFloat(uniform::kAspect, aspect_);
-  program.SetFloat(uniform::kPtime, clock_.seconds);
   program.SetVec3(uniform::kLightDir, kRoomLight[0], kRoomLight[1], kRoomLight[2]);
   // The pieces are drawn into the stage's own target, whose first tile is
   // at the window's origin.

@@ -19,7 +19,6 @@ uniform vec2 tileOrigin;     // window position of the viewport's first tile
 uniform int tilePixels;      // tile width and height in output pixels
 
 uniform float aspect;
-uniform float ptime;
 uniform vec3 lightDir;       // towards the room light, as reach.glsl's
 
 // A program per material has its values as constants in front of this
@@ -34,12 +33,6 @@ uniform int mShape;
 const vec2 kTiles = vec2(12.0, 8.0);
 const float PI = 3.14159;
 const float TWO_PI = 6.28318;
-
-float h21(vec2 p) {
-  p = fract(p * vec2(123.34, 456.21));
-  p += dot(p, p + 45.32);
-  return fract(p.x * p.y);
-}
 
 vec3 unpm(vec4 c, vec3 d) { return c.a > 1e-3 ? c.rgb / c.a : d; }
 
@@ -79,7 +72,6 @@ void main() {
   vec3 glowF = vec3(0.0);
   vec3 glowB = vec3(0.0);
   float floorShadow = 0.0;
-  bool shiny = mShape == 1 || mShape == 3 || mShape == 8;
   bool inShadowBand = uv.y < 0.08;
   ivec2 bin = ivec2(gl_FragCoord.xy - tileOrigin) / tilePixels;
   uvec4 set = uvec4(texelFetch(binTex, bin, 0));
@@ -206,10 +198,8 @@ void main() {
       m = 1.0 - smoothstep(0.7, 1.0, length(l));
       c = vec4(unpm(atlasAt(tile, vec2(0.5)), vec3(0.7)) * shape.x, 1.0);
     } else {
-      // Pixel square that flickers out in about one 1/15-second slot in five.
-      // The slot count wraps: hashed as it grows, it would keep too few
-      // fraction bits and each piece's flicker would freeze.
-      if (h21(vec2(float(i), mod(floor(ptime * 15.0), 1024.0))) < 0.18) continue;
+      // Pixel square, hidden while it flickers out.
+      if (shape.x > 0.5) continue;
       vec2 lq = dp / sz;
       float mx = max(abs(lq.x), abs(lq.y));
       m = mx <= 0.7 ? 1.0 : 0.0;
@@ -222,7 +212,7 @@ void main() {
       vec3 floorBounce = unpm(floorSample, env) * 0.25 * lit.y;
       vec3 col = alb * lit.x + env * alb * 0.45 + floorBounce * alb;
       col = mix(col, col * 0.55, thick);
-      if (shiny) col += vec3(lit.z);
+      col += vec3(lit.z);
       c = vec4(min(col, vec3(1.0)) * c.a, c.a);
     }
 

@@ -138,25 +138,31 @@ vec3 LitValues(float ca, float sa, float tl, float ct, float nearFloor) {
   vec3 n = normalize(vec3(ca * sin(tl), sa * sin(tl), ct));
   float dif = abs(dot(n, lightDir));
   float backside = ct < 0.0 ? 0.62 : 1.0;
-  float spec = pow(max(reflect(-lightDir, n).z, 0.0), 40.0) * 0.8;
-  return vec3((0.34 + 0.8 * dif) * backside, nearFloor, spec);
+  float highlight = pow(max(reflect(-lightDir, n).z, 0.0), 40.0) * 0.8;
+  return vec3((0.34 + 0.8 * dif) * backside, nearFloor, highlight);
 }
 
 // Rows 6 and 7, by shape (lit: the light factor, nearness to the floor and
-// the highlight of LitValues):
+// the highlight of LitValues; only chips and pixel squares are shiny, the
+// other lit shapes' highlight is 0):
 //   torn disc  (ph, lit)                 chip      (ph, lit)
 //   leaf       (0, lit)                  grain     (brightness, lit)
-//   pixel      (0, lit)
+//   pixel      (hidden, lit): 1 while it flickers out, else 0
 //   drop       (e.xy, stretch, 0)        cloud     (lobe 1 xy, lobe 2 xy), (growth^2)
 //   star       (twinkle, 0, 0, 0)        streak    (e.xy, length, twinkle), (cooling)
 // e is the direction of travel (a still drop points down, a still streak
 // up).
 void ShapeValues(int i, out vec4 shape, out vec4 more, float ph, float age, float grow,
                  vec2 vP, float spd, float blurLen, vec3 lit) {
-  shape = vec4(0.0, lit);
+  shape = vec4(0.0, lit.xy, mShape == 1 || mShape == 8 ? lit.z : 0.0);
   more = vec4(0.0);
   if (mShape == 0 || mShape == 1) {
     shape.x = ph;
+  } else if (mShape == 8) {
+    // It flickers out in about one 1/15-second slot in five. The slot count
+    // wraps: hashed as it grows, it would keep too few fraction bits and
+    // each piece's flicker would freeze.
+    shape.x = h21(vec2(float(i), mod(floor(ptime * 15.0), 1024.0))) < 0.18 ? 1.0 : 0.0;
   } else if (mShape == 7) {
     shape.x = 0.8 + 0.4 * h21(vec2(float(i), 3.0));
   } else if (mShape == 3) {
