@@ -259,7 +259,7 @@ void main() {
   vec3 lit = LitValues(ca, sa, tl, ct, exp(-max(hgt, 0.0) * 10.0));
   ShapeValues(int(gl_FragCoord.x), shape, more, ph, age, grow, vP, spd, blurLen, lit);
 
-  const int kRows = 8;
-  vec4 rows[kRows] = vec4[kRows](vec4(cp, ext, sz0), place, now, segment, turn, look, shape, more);
+  // As many rows as the target has (kReachRows).
+  vec4 rows[] = vec4[](vec4(cp, ext, sz0), place, now, segment, turn, look, shape, more);
   fragColor = rows[int(gl_FragCoord.y)];
 }
