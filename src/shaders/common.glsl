@@ -70,6 +70,15 @@ vec2 fieldGrad( vec2 p, int ch )
 	return vec2( gx, gy ) / ( 2.0 * e );
 }
 
+// ---- loops that end early
+
+// n, known only when the program runs. A loop that breaks as soon as its
+// pixel is done costs a block of pixels only the steps one of them still
+// takes, as long as it stays a loop: with a bound it can see, the compiler
+// unrolls it, and a software rasteriser then runs every step under a mask.
+// maxUV, the used part of the input, is never negative.
+int runtimeCount( int n ) { return maxUV.x < 0.0 ? 0 : n; }
+
 // ---- coordinates
 
 float ASPECT() { return resolution.x / max( resolution.y, 1.0 ); }

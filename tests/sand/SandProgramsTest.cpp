@@ -36,10 +36,10 @@ TEST(SandPrograms, AssembledTextsAreExactlyThePinnedOnes) {
     std::uint64_t hash;
   };
   const Case cases[] = {
-      {"main", sand.FragmentCode(), 31756, 0xa5dee3d959eb2c70ull},
-      {"pre", sand.PreText(), 29307, 0xe0a6b863fca03849ull},
+      {"main", sand.FragmentCode(), 32366, 0xdedd7bc419178e16ull},
+      {"pre", sand.PreText(), 29917, 0xa48c7435c06d170bull},
       {"state", sand.StateText(), 0, Fnv1a("")},
-      {"tiles", sand.TilesText(), 30727, 0x5ae7bda8ae08178full},
+      {"tiles", sand.TilesText(), 31337, 0x8d9286f92b7dc565ull},
   };
   for (const Case& c : cases) {
     char got[20];

@@ -7,7 +7,9 @@
 float relKCalc( vec2 P, vec2 dir )
 {
 	float d = 0.6;
-	for ( int i = 1; i <= 12; i++ )
+	// Most points leave the body within a step or two: a bound known only
+	// when the program runs keeps this a loop that ends when they all have.
+	for ( int i = 1; i <= runtimeCount( 12 ); i++ )
 	{
 		float t = float( i ) / 12.0 * 0.6;
 		if ( field( toUV( P + dir * t ) ).r < 0.5 )
