@@ -16,8 +16,13 @@ constexpr int kAtlasWidth = 384;       // 12 tiles of 32 texels
 constexpr int kAtlasHeight = 256;      // 8 tiles of 32 texels
 // The draw's pieces are sorted into square tiles of this many output pixels.
 constexpr int kBinTilePixels = 16;
-// Rows of the reach target: a piece's values for the frame (see reach.glsl).
-constexpr int kReachRows = 8;
+// Rows of the reach target, in order: a piece's values for the frame, which
+// the reach program writes and the bin and draw programs read. Those
+// programs get the rows by these names, with kReachRows and kPieces, as
+// constants in front of their texts (DebrisProgramTexts::Embedded).
+constexpr const char* kReachRowNames[] = {"kCentreRow", "kPlaceRow", "kNowRow",   "kSegmentRow",
+                                          "kTurnRow",   "kLookRow",  "kShapeRow", "kMoreRow"};
+constexpr int kReachRows = int(sizeof kReachRowNames / sizeof kReachRowNames[0]);
 // Towards the room light the pieces are lit by. Not normalised on purpose:
 // the look was tuned with this vector.
 constexpr float kRoomLight[3] = {-0.4472f, 0.6202f, 0.6202f};

@@ -6,12 +6,6 @@
 #include "GlslTexts.h"
 #include "glbase/PassDraw.h"
 
-DebrisProgramTexts DebrisProgramTexts::Embedded() {
-  return {glsl::passes_pass_vertex, glsl::debris_update,       glsl::debris_draw,
-          glsl::debris_atlas,        glsl::debris_reach,        glsl::debris_bin,
-          glsl::glbase_tile_quads_vertex, glsl::debris_plain,   glsl::glbase_texel_copy};
-}
-
 namespace {
 
 // `lines` right after the version line of `text`.
@@ -20,6 +14,30 @@ std::string WithLine(std::string text, const std::string& lines) {
   text.insert(line == std::string::npos ? text.size() : line + 1, lines);
   return text;
 }
+
+// `text` with the piece count and the reach target's rows as constants.
+std::string WithPieceConstants(const char* text) {
+  std::string constants = "const int kPieces = " + std::to_string(debris::kPieceCount) + ";\n" +
+                          "const int kReachRows = " + std::to_string(debris::kReachRows) + ";\n";
+  for (int row = 0; row < debris::kReachRows; ++row)
+    constants += "const int " + std::string(debris::kReachRowNames[row]) + " = " +
+                 std::to_string(row) + ";\n";
+  return WithLine(text, constants);
+}
+
+}  // namespace
+
+DebrisProgramTexts DebrisProgramTexts::Embedded() {
+  // Made once: the texts live as long as the library.
+  static const std::string reach = WithPieceConstants(glsl::debris_reach);
+  static const std::string bin = WithPieceConstants(glsl::debris_bin);
+  static const std::string draw = WithPieceConstants(glsl::debris_draw);
+  return {glsl::passes_pass_vertex,       glsl::debris_update, draw.c_str(),
+          glsl::debris_atlas,             reach.c_str(),       bin.c_str(),
+          glsl::glbase_tile_quads_vertex, glsl::debris_plain,  glsl::glbase_texel_copy};
+}
+
+namespace {
 
 // A float as a GLSL literal that reads back as the same float.
 std::string FloatLiteral(float v) {

@@ -13,6 +13,8 @@
 #include "glbase/RenderTargetPool.h"
 
 // The program texts; the embedded ones unless a test substitutes its own.
+// The embedded reach, bin and draw texts start with the piece constants
+// (see kReachRowNames).
 struct DebrisProgramTexts {
   const char* vertex;
   const char* update;
@@ -72,8 +74,8 @@ class DebrisResources {
 
   const RenderTarget& State(int copy, int k) const { return state_[copy][k]; }
   const RenderTarget& Atlas(int copy) const { return atlasTarget_[copy]; }
-  // Per piece (column), rows 0 to 2: where it appears and how far it
-  // reaches, over its life and now.
+  // Per piece (column), its values for the frame in kReachRows rows (see
+  // reach.glsl).
   const RenderTarget& Reach() const { return reachTarget_; }
   // One texel per tile of the output: the pieces that can touch the tile.
   const RenderTarget& Bins() const { return bins_; }

@@ -19,6 +19,8 @@
 out vec4 fragColor;
 
 uniform sampler2D geoTex;  // every piece's values for this frame, see reach.glsl
+// kPieces and the rows of geoTex (kCentreRow ...) are constants in front of
+// this text.
 uniform vec2 viewSize;     // the output in pixels
 uniform int tilePixels;
 uniform float aspect;
@@ -28,12 +30,6 @@ uniform float aspect;
 // output, or one the picture is scaled to).
 uniform float shadowShowsWithin;
 
-const int kPieces = 96;
-// Rows of geoTex, as reach.glsl writes them.
-const int kCentreRow = 0;
-const int kNowRow = 2;
-const int kSegmentRow = 3;
-const int kLookRow = 5;
 // The floor shadow's band: the bottom 8 % of the output.
 const float kBandTop = 0.08;
 // exp(-x) lies below the smallest single-precision value beyond this, so

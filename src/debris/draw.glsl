@@ -39,14 +39,7 @@ vec3 unpm(vec4 c, vec3 d) { return c.a > 1e-3 ? c.rgb / c.a : d; }
 // atan that is defined at the origin, identically on every platform.
 float satan(float y, float x) { return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x); }
 
-// Rows of geoTex, as reach.glsl writes them.
-const int kCentreRow = 0;
-const int kPlaceRow = 1;
-const int kTurnRow = 4;
-const int kLookRow = 5;
-const int kShapeRow = 6;
-const int kMoreRow = 7;
-
+// A row of geoTex (kCentreRow ... kMoreRow, as reach.glsl writes them).
 vec4 PieceRow(int i, int row) { return texelFetch(geoTex, ivec2(i, row), 0); }
 
 vec4 atlasAt(vec2 tile, vec2 t) { return texture(atlasTex, (tile + t) / kTiles); }

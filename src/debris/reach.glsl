@@ -3,21 +3,23 @@
 // of it the final draw needs that does not change from pixel to pixel,
 // worked out once per piece so that the tile binning and the draw use the
 // very same numbers and a pixel pays only for what is its own. One fragment
-// per piece (column i) and row:
-//   row 0: projected centre cp.xy, reach ext, projected size sz0
-//   row 1: where the shape is measured from: the flutter's x offset, the
-//          shutter squeeze k and its direction e.xy (0 where it does not
-//          squeeze); for a snapped piece its snapped centre instead
-//   row 2: where its coverage can reach this frame, for the binning: a
+// per piece (column i) and row; the rows' indices (kCentreRow ...) and
+// their count kReachRows are constants in front of this text:
+//   kCentreRow: projected centre cp.xy, reach ext, projected size sz0
+//   kPlaceRow: where the shape is measured from: the flutter's x offset,
+//          the shutter squeeze k and its direction e.xy (0 where it does
+//          not squeeze); for a snapped piece its snapped centre instead
+//   kNowRow: where its coverage can reach this frame, for the binning: a
 //          centre and a radius, and the radius of a capsule around the
-//          segment of row 3 (0: none); both radii 0 when its shape has no
-//          bound
-//   row 3: the capsule's segment, its two ends
-//   row 4: the turn cos, sin of its angle, its size now, its foreshortening
-//   row 5: the blob share endB, the coverage scale (depth of field and
+//          segment of kSegmentRow (0: none); both radii 0 when its shape
+//          has no bound
+//   kSegmentRow: the capsule's segment, its two ends
+//   kTurnRow: the turn cos, sin of its angle, its size now, its
+//          foreshortening
+//   kLookRow: the blob share endB, the coverage scale (depth of field and
 //          fade), the colour scale (negative for a piece in front of the
 //          picture), the floor shadow's strength (0: none)
-//   rows 6 and 7: its shape's own values, see ShapeValues
+//   kShapeRow, kMoreRow: its shape's own values, see ShapeValues
 in vec2 uv;
 out vec4 fragColor;
 
@@ -95,8 +97,8 @@ float ReachNow(float sz, float grow, float endB, float fade) {
 }
 
 // Drops and streaks, not squeezed by the shutter, are long along their
-// travel: a capsule around a segment along it holds each (row 2's w, row 3),
-// and a disc the blob it melts into (row 2's z).
+// travel: a capsule around a segment along it holds each (kNowRow's w, kSegmentRow),
+// and a disc the blob it melts into (kNowRow's z).
 //   A drop is an ellipse k sizes long and 1 wide, exactly 0 beyond it: it
 //   lies within the capsule 1 wide around -(k - 1) to k - 1.
 //   A streak shows from -len to 0.3 len and fades as exp(-6 q.y^2) across;
@@ -133,7 +135,7 @@ float h21(vec2 p) {
   return fract(p.x * p.y);
 }
 
-// How a lit piece takes the room light: row 6's y, z and w.
+// How a lit piece takes the room light: kShapeRow's y, z and w.
 vec3 LitValues(float ca, float sa, float tl, float ct, float nearFloor) {
   vec3 n = normalize(vec3(ca * sin(tl), sa * sin(tl), ct));
   float dif = abs(dot(n, lightDir));
@@ -259,7 +261,14 @@ void main() {
   vec3 lit = LitValues(ca, sa, tl, ct, exp(-max(hgt, 0.0) * 10.0));
   ShapeValues(int(gl_FragCoord.x), shape, more, ph, age, grow, vP, spd, blurLen, lit);
 
-  // As many rows as the target has (kReachRows).
-  vec4 rows[] = vec4[](vec4(cp, ext, sz0), place, now, segment, turn, look, shape, more);
+  vec4 rows[kReachRows];
+  rows[kCentreRow] = vec4(cp, ext, sz0);
+  rows[kPlaceRow] = place;
+  rows[kNowRow] = now;
+  rows[kSegmentRow] = segment;
+  rows[kTurnRow] = turn;
+  rows[kLookRow] = look;
+  rows[kShapeRow] = shape;
+  rows[kMoreRow] = more;
   fragColor = rows[int(gl_FragCoord.y)];
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GlslTexts.h"
+#include "debris/DebrisResources.h"
 #include "debris/UpdateRig.h"
 #include "support/Glslang.h"
 
@@ -42,9 +43,11 @@ TEST(DebrisShaders, ValidateAsCoreFragmentShaders) {
   std::string log;
   EXPECT_TRUE(testkit::GlslangAccepts(glsl::debris_update, &log)) << "update\n" << log;
   EXPECT_TRUE(testkit::GlslangAccepts(glsl::debris_atlas, &log)) << "atlas\n" << log;
-  EXPECT_TRUE(testkit::GlslangAccepts(glsl::debris_draw, &log)) << "draw\n" << log;
-  EXPECT_TRUE(testkit::GlslangAccepts(glsl::debris_reach, &log)) << "reach\n" << log;
-  EXPECT_TRUE(testkit::GlslangAccepts(glsl::debris_bin, &log)) << "bin\n" << log;
+  // As the programs compile them, with the piece constants in front.
+  const DebrisProgramTexts texts = DebrisProgramTexts::Embedded();
+  EXPECT_TRUE(testkit::GlslangAccepts(texts.draw, &log)) << "draw\n" << log;
+  EXPECT_TRUE(testkit::GlslangAccepts(texts.reach, &log)) << "reach\n" << log;
+  EXPECT_TRUE(testkit::GlslangAccepts(texts.bin, &log)) << "bin\n" << log;
   EXPECT_TRUE(testkit::GlslangAccepts(glsl::debris_plain, &log)) << "plain\n" << log;
 }
 
