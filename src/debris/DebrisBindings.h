@@ -14,12 +14,15 @@ constexpr int kPieceCount = 96;
 constexpr int kStateTextureCount = 4;  // S0 to S3
 constexpr int kAtlasWidth = 384;       // 12 tiles of 32 texels
 constexpr int kAtlasHeight = 256;      // 8 tiles of 32 texels
-// The draw's pieces are sorted into square tiles of this many output pixels.
+// The draw's pieces are sorted into square tiles of this many output pixels,
+// through regions of this many tiles a side (see bin.glsl).
 constexpr int kBinTilePixels = 16;
+constexpr int kBinRegionTiles = 4;
 // Rows of the reach target, in order: a piece's values for the frame, which
 // the reach program writes and the bin and draw programs read. Those
-// programs get the rows by these names, with kReachRows and kPieces, as
-// constants in front of their texts (DebrisProgramTexts::Embedded).
+// programs get the rows by these names, with kReachRows, kPieces and
+// kRegionTiles, as constants in front of their texts
+// (DebrisProgramTexts::Embedded).
 constexpr const char* kReachRowNames[] = {"kCentreRow", "kPlaceRow", "kNowRow",   "kSegmentRow",
                                           "kTurnRow",   "kLookRow",  "kShapeRow", "kMoreRow"};
 constexpr int kReachRows = int(sizeof kReachRowNames / sizeof kReachRowNames[0]);
@@ -47,6 +50,7 @@ constexpr const char* kPtime = "ptime";
 constexpr const char* kLightDir = "lightDir";
 constexpr const char* kReachTex = "geoTex";
 constexpr const char* kBinTex = "binTex";
+constexpr const char* kRegionTex = "regionTex";
 constexpr const char* kTilePixels = tile_quads::kTilePixels;  // the bin and draw read it too
 constexpr const char* kViewSize = tile_quads::kViewSize;
 constexpr const char* kTileOrigin = "tileOrigin";
@@ -80,6 +84,7 @@ constexpr GLuint kS1 = 3;
 
 namespace bin_unit {
 constexpr GLuint kReach = 0;
+constexpr GLuint kRegions = 1;
 }  // namespace bin_unit
 
 namespace draw_unit {
@@ -106,7 +111,9 @@ constexpr SamplerUnit kReach[] = {{reach_unit::kS0, uniform::kStateTex[0]},
                                   {reach_unit::kS2, uniform::kStateTex[2]},
                                   {reach_unit::kS3, uniform::kStateTex[3]},
                                   {reach_unit::kS1, uniform::kStateTex[1]}};
-constexpr SamplerUnit kBin[] = {{bin_unit::kReach, uniform::kReachTex}};
+constexpr SamplerUnit kRegionBin[] = {{bin_unit::kReach, uniform::kReachTex}};
+constexpr SamplerUnit kBin[] = {{bin_unit::kReach, uniform::kReachTex},
+                                {bin_unit::kRegions, uniform::kRegionTex}};
 constexpr SamplerUnit kDraw[] = {
     {draw_unit::kSource, uniform::kSourceTex},
     {draw_unit::kAtlas, uniform::kAtlasTex},
@@ -120,7 +127,8 @@ constexpr SamplerUnit kPiecesCopy[] = {{draw_unit::kPieces, tile_quads::kCopySou
                                        {draw_unit::kBins, tile_quads::kTileFlags}};
 
 static_assert(OneUnitPerSampler(kUpdate) && OneUnitPerSampler(kAtlas) &&
-                  OneUnitPerSampler(kReach) && OneUnitPerSampler(kBin) && OneUnitPerSampler(kDraw) &&
+                  OneUnitPerSampler(kReach) && OneUnitPerSampler(kRegionBin) &&
+                  OneUnitPerSampler(kBin) && OneUnitPerSampler(kDraw) &&
                   OneUnitPerSampler(kPlain) && OneUnitPerSampler(kPiecesCopy),
               "every sampler of a debris program reads a unit of its own");
 }  // namespace samplers

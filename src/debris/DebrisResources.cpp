@@ -15,23 +15,27 @@ std::string WithLine(std::string text, const std::string& lines) {
   return text;
 }
 
-// `text` with the piece count and the reach target's rows as constants.
-std::string WithPieceConstants(const char* text) {
-  std::string constants = "const int kPieces = " + std::to_string(debris::kPieceCount) + ";\n" +
-                          "const int kReachRows = " + std::to_string(debris::kReachRows) + ";\n";
+// `text` with the piece count, the reach target's rows and the regions'
+// size as constants, and the piece sets' helpers.
+std::string WithPiecePrelude(const char* text) {
+  auto constant = [](const std::string& name, int value) {
+    return "const int " + name + " = " + std::to_string(value) + ";\n";
+  };
+  std::string prelude = constant("kPieces", debris::kPieceCount) +
+                        constant("kReachRows", debris::kReachRows) +
+                        constant("kRegionTiles", debris::kBinRegionTiles);
   for (int row = 0; row < debris::kReachRows; ++row)
-    constants += "const int " + std::string(debris::kReachRowNames[row]) + " = " +
-                 std::to_string(row) + ";\n";
-  return WithLine(text, constants);
+    prelude += constant(debris::kReachRowNames[row], row);
+  return WithLine(text, prelude + glsl::debris_piece_sets);
 }
 
 }  // namespace
 
 DebrisProgramTexts DebrisProgramTexts::Embedded() {
   // Made once: the texts live as long as the library.
-  static const std::string reach = WithPieceConstants(glsl::debris_reach);
-  static const std::string bin = WithPieceConstants(glsl::debris_bin);
-  static const std::string draw = WithPieceConstants(glsl::debris_draw);
+  static const std::string reach = WithPiecePrelude(glsl::debris_reach);
+  static const std::string bin = WithPiecePrelude(glsl::debris_bin);
+  static const std::string draw = WithPiecePrelude(glsl::debris_draw);
   return {glsl::passes_pass_vertex,       glsl::debris_update, draw.c_str(),
           glsl::debris_atlas,             reach.c_str(),       bin.c_str(),
           glsl::glbase_tile_quads_vertex, glsl::debris_plain,  glsl::glbase_texel_copy};
@@ -70,6 +74,7 @@ const DebrisResources::ProgramRow DebrisResources::kProgramRows[] = {
     {&DebrisResources::update_, &T::vertex, &T::update, debris::samplers::kUpdate},
     {&DebrisResources::atlas_, &T::vertex, &T::atlas, debris::samplers::kAtlas},
     {&DebrisResources::reach_, &T::vertex, &T::reach, debris::samplers::kReach},
+    {&DebrisResources::regionBin_, &T::vertex, &T::bin, debris::samplers::kRegionBin},
     {&DebrisResources::bin_, &T::vertex, &T::bin, debris::samplers::kBin},
     {&DebrisResources::plain_, &T::tileVertex, &T::plain, debris::samplers::kPlain},
     {&DebrisResources::piecesCopy_, &T::tileVertex, &T::piecesCopy, debris::samplers::kPiecesCopy},
@@ -99,7 +104,11 @@ bool DebrisResources::EnsurePrograms() {
         if (!ok) return;
         std::string text =
             row < 0 || !texts_.foldMaterials ? fragment : DrawTextForMaterial(fragment, row);
-        if (&p == &bin_ && !texts_.binnedByReachNow) text = WithLine(text, "#define FX_LOOSE_BINS 1\n");
+        if (&p == &regionBin_) text = WithLine(text, "#define FX_REGION_PASS 1\n");
+        if (&p == &bin_ && texts_.binnedThroughRegions)
+          text = WithLine(text, "#define FX_REGION_CANDIDATES 1\n");
+        if ((&p == &bin_ || &p == &regionBin_) && !texts_.binnedByReachNow)
+          text = WithLine(text, "#define FX_LOOSE_BINS 1\n");
         ok = p.Build(vertex, nullptr, text.c_str());
         if (ok) p.AssignSamplerUnits(samplers);
       });
@@ -155,11 +164,15 @@ bool DebrisResources::EnsureOutputTargets(int outputWidth, int outputHeight,
                                           GLenum piecesFormat) {
   const GLuint w = GLuint(tile_quads::TilesFor(outputWidth, debris::kBinTilePixels));
   const GLuint h = GLuint(tile_quads::TilesFor(outputHeight, debris::kBinTilePixels));
+  const int regionPixels = debris::kBinTilePixels * debris::kBinRegionTiles;
+  const GLuint rw = GLuint(tile_quads::TilesFor(outputWidth, regionPixels));
+  const GLuint rh = GLuint(tile_quads::TilesFor(outputHeight, regionPixels));
   const GLuint ow = GLuint(outputWidth), oh = GLuint(outputHeight);
   // Integers below 2^24 in 32-bit floats: each texel is read exactly.
-  if (EnsureTarget(bins_, w, h, GL_RGBA32F) &&
+  if (EnsureTarget(regions_, rw, rh, GL_RGBA32F) && EnsureTarget(bins_, w, h, GL_RGBA32F) &&
       EnsureTarget(pieces_, ow, oh, piecesFormat, RenderTarget::Stencil::kWith))
     return true;
+  regions_.FreeTarget();
   bins_.FreeTarget();
   pieces_.FreeTarget();
   return false;
@@ -182,6 +195,7 @@ bool DebrisResources::EnsureDebrisResources(int width, int height, int outputWid
 void DebrisResources::Release() {
   FreePrograms();
   FreeSet();
+  regions_.FreeTarget();
   bins_.FreeTarget();
   pieces_.FreeTarget();
   ReleasePooledTarget(source_);

@@ -14,7 +14,7 @@
 
 // The program texts; the embedded ones unless a test substitutes its own.
 // The embedded reach, bin and draw texts start with the piece constants
-// (see kReachRowNames).
+// (see kReachRowNames) and the piece sets' helpers.
 struct DebrisProgramTexts {
   const char* vertex;
   const char* update;
@@ -31,6 +31,9 @@ struct DebrisProgramTexts {
   // Shapes with a known bound are binned by their reach now; false: by the
   // draw's reach over the piece's whole life, as a test compares.
   bool binnedByReachNow = true;
+  // Each tile is tested against the pieces its region lists; false: against
+  // every piece, as a test compares.
+  bool binnedThroughRegions = true;
   static DebrisProgramTexts Embedded();
 };
 
@@ -60,6 +63,9 @@ class DebrisResources {
   ShaderProgram& AtlasProgram() { return atlas_; }
   ShaderProgram& ReachProgram() { return reach_; }
   ShaderProgram& BinProgram() { return bin_; }
+  ShaderProgram& RegionBinProgram() { return regionBin_; }
+  // Whether the tiles' bins read the regions' (binnedThroughRegions).
+  bool BinsReadRegions() const { return texts_.binnedThroughRegions; }
   ShaderProgram& PlainProgram() { return plain_; }
   ShaderProgram& PiecesCopyProgram() { return piecesCopy_; }
   const ShaderProgram& UpdateProgram() const { return update_; }
@@ -69,6 +75,7 @@ class DebrisResources {
   const ShaderProgram& AtlasProgram() const { return atlas_; }
   const ShaderProgram& ReachProgram() const { return reach_; }
   const ShaderProgram& BinProgram() const { return bin_; }
+  const ShaderProgram& RegionBinProgram() const { return regionBin_; }
   const ShaderProgram& PlainProgram() const { return plain_; }
   const ShaderProgram& PiecesCopyProgram() const { return piecesCopy_; }
 
@@ -79,6 +86,9 @@ class DebrisResources {
   const RenderTarget& Reach() const { return reachTarget_; }
   // One texel per tile of the output: the pieces that can touch the tile.
   const RenderTarget& Bins() const { return bins_; }
+  // One texel per region of kBinRegionTiles x kBinRegionTiles tiles: the
+  // pieces that can touch any of its tiles.
+  const RenderTarget& Regions() const { return regions_; }
   // The output's size with a stencil, in a format that copies to the output
   // exactly: where the pieces are drawn before they are copied there.
   const RenderTarget& Pieces() const { return pieces_; }
@@ -120,6 +130,7 @@ class DebrisResources {
   ShaderProgram draw_[kDebrisMaterialCount];
   ShaderProgram atlas_;
   ShaderProgram reach_;
+  ShaderProgram regionBin_;
   ShaderProgram bin_;
   ShaderProgram plain_;
   ShaderProgram piecesCopy_;
@@ -128,6 +139,7 @@ class DebrisResources {
   RenderTarget state_[2][debris::kStateTextureCount];
   RenderTarget atlasTarget_[2];
   RenderTarget reachTarget_;
+  RenderTarget regions_;
   RenderTarget bins_;
   RenderTarget pieces_;
 

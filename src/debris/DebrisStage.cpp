@@ -112,7 +112,8 @@ bool DebrisStage::OutputTakesExactTexels(const DebrisInputs& in) const {
          GLint(picture.Height()) == in.viewportHeight;
 }
 
-void DebrisStage::SetBinUniforms(ShaderProgram& program, const DebrisInputs& in) {
+void DebrisStage::SetBinUniforms(ShaderProgram& program, const DebrisInputs& in,
+                                 int tilePixels) {
   program.SetFloat(uniform::kAspect, aspect_);
   // Where the output takes the picture's exact 8-bit texels, a shadow alone
   // raises their alpha by at most its own value, which must reach half a
@@ -121,7 +122,7 @@ void DebrisStage::SetBinUniforms(ShaderProgram& program, const DebrisInputs& in)
   // Anywhere else any non-zero shadow may show.
   program.SetFloat(uniform::kShadowShowsWithin,
                    OutputTakesExactTexels(in) ? std::log(0.5f * 255.0f / 0.25f) : 1e30f);
-  program.SetInt(uniform::kTilePixels, kBinTilePixels);
+  program.SetInt(uniform::kTilePixels, tilePixels);
   program.SetVec2(uniform::kViewSize, float(in.viewportWidth), float(in.viewportHeight));
 }
 
@@ -153,9 +154,15 @@ void DebrisStage::Bin(const DebrisInputs& in, ScreenQuad& quad) {
        {reach_unit::kS3, state(3)},
        {reach_unit::kS1, state(1)}},
       [&](ShaderProgram& p) { SetReachUniforms(p, in); });
+  const GLuint reach = resources_.Reach().TextureName();
+  if (resources_.BinsReadRegions()) {
+    ::DrawPass(resources_.RegionBinProgram(), resources_.Regions(), quad,
+               {{bin_unit::kReach, reach}},
+               [&](ShaderProgram& p) { SetBinUniforms(p, in, kBinTilePixels * kBinRegionTiles); });
+  }
   ::DrawPass(resources_.BinProgram(), resources_.Bins(), quad,
-             {{bin_unit::kReach, resources_.Reach().TextureName()}},
-             [&](ShaderProgram& p) { SetBinUniforms(p, in); });
+             {{bin_unit::kReach, reach}, {bin_unit::kRegions, resources_.Regions().TextureName()}},
+             [&](ShaderProgram& p) { SetBinUniforms(p, in, kBinTilePixels); });
 }
 
 void DebrisStage::Draw(const DebrisInputs& in, ScreenQuad& quad) {

@@ -82,7 +82,8 @@ class DebrisStage {
   // values.
   bool OutputTakesExactTexels(const DebrisInputs& in) const;
   void SetReachUniforms(ShaderProgram& program, const DebrisInputs& in);
-  void SetBinUniforms(ShaderProgram& program, const DebrisInputs& in);
+  // For tiles of `tilePixels` output pixels a side.
+  void SetBinUniforms(ShaderProgram& program, const DebrisInputs& in, int tilePixels);
   void SetDrawUniforms(ShaderProgram& program);
   // The pieces into their own target (over the picture when
   // `underPicture`), then the output from it (`whole`) or from it and from

@@ -13,14 +13,23 @@
 // the others, left out, change no written value (the darkest of the listed
 // ones is the darkest of all wherever it can show).
 //
-// The set is four words of 24 pieces (word w, bit b is piece 24 w + b): a
-// 32-bit float holds a 24-bit integer exactly.
+// Binning every tile against all the pieces would cost most tiles 96 tests
+// for a few pieces, so it runs twice: once per region of kRegionTiles x
+// kRegionTiles tiles (FX_REGION_PASS) against all the pieces, then per tile
+// (FX_REGION_CANDIDATES) against the pieces its region listed. A region's
+// box holds each of its tiles' boxes, a piece's tests only pass more often
+// for a larger box, and a tile that no piece reaches lists the shadows of
+// that region that can show: so a region lists every piece any of its tiles
+// can, and each tile lists what testing all the pieces would list.
 
 out vec4 fragColor;
 
 uniform sampler2D geoTex;  // every piece's values for this frame, see reach.glsl
-// kPieces and the rows of geoTex (kCentreRow ...) are constants in front of
-// this text.
+// kPieces, the rows of geoTex (kCentreRow ...) and the piece sets
+// (piece_sets.glsl) come in front of this text.
+#ifdef FX_REGION_CANDIDATES
+uniform sampler2D regionTex;  // a set per region of kRegionTiles x kRegionTiles tiles
+#endif
 uniform vec2 viewSize;     // the output in pixels
 uniform int tilePixels;
 uniform float aspect;
@@ -63,18 +72,30 @@ void main() {
   float tile = float(tilePixels);
   vec2 t0 = floor(gl_FragCoord.xy) * tile;
   vec2 t1 = min(t0 + tile, viewSize);
-  // uv of the first and last pixel centres of the tile, one pixel wider.
-  vec2 lo = (t0 - 0.5) / viewSize;
-  vec2 hi = (t1 + 0.5) / viewSize;
+  // uv of the first and last pixel centres of the tile, one pixel wider; a
+  // region two pixels more, far beyond any rounding in which a compiler
+  // may set this program apart from the tiles'.
+#ifdef FX_REGION_PASS
+  const float kEdge = 2.5;
+#else
+  const float kEdge = 0.5;
+#endif
+  vec2 lo = (t0 - kEdge) / viewSize;
+  vec2 hi = (t1 + kEdge) / viewSize;
   vec2 pLo = vec2(lo.x * aspect, lo.y);
   vec2 pHi = vec2(hi.x * aspect, hi.y);
   bool inBand = lo.y < kBandTop;
   float bandHi = min(hi.y, kBandTop);
 
-  uint words[4] = uint[4](0u, 0u, 0u, 0u);   // what reaches, any shadow
-  uint showing[4] = uint[4](0u, 0u, 0u, 0u);  // the shadows that can show
+  uvec4 words = uvec4(0u);    // what reaches, any shadow
+  uvec4 showing = uvec4(0u);  // the shadows that can show
   bool anyReaches = false;
+#ifdef FX_REGION_CANDIDATES
+  uvec4 candidates = uvec4(texelFetch(regionTex, ivec2(gl_FragCoord.xy) / kRegionTiles, 0));
+  for (int i = takeFirst(candidates); i >= 0; i = takeFirst(candidates)) {
+#else
   for (int i = 0; i < kPieces; ++i) {
+#endif
     vec4 g0 = texelFetch(geoTex, ivec2(i, kCentreRow), 0);
     vec2 cp = g0.xy;
     float ext = g0.z;
@@ -109,11 +130,10 @@ void main() {
       shadowShows = shadows && falloff - log(2.0 * look.w) < shadowShowsWithin;
     }
 
-    uint bit = 1u << uint(i % 24);
-    if (reaches || shadows) words[i / 24] |= bit;
-    if (shadowShows) showing[i / 24] |= bit;
+    if (reaches || shadows) addPiece(words, i);
+    if (shadowShows) addPiece(showing, i);
     anyReaches = anyReaches || reaches;
   }
   if (!anyReaches) words = showing;
-  fragColor = vec4(words[0], words[1], words[2], words[3]);
+  fragColor = vec4(words);
 }

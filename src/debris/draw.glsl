@@ -44,19 +44,6 @@ vec4 PieceRow(int i, int row) { return texelFetch(geoTex, ivec2(i, row), 0); }
 
 vec4 atlasAt(vec2 tile, vec2 t) { return texture(atlasTex, (tile + t) / kTiles); }
 
-// Takes the lowest piece out of a tile's set (four words of 24 pieces);
-// -1 once the set is empty.
-int takeFirst(inout uvec4 set) {
-  for (int w = 0; w < 4; ++w) {
-    if (set[w] != 0u) {
-      int b = findLSB(set[w]);
-      set[w] &= set[w] - 1u;
-      return w * 24 + b;
-    }
-  }
-  return -1;
-}
-
 void main() {
   vec4 f = texture(fxTex, uv);
   vec2 P = vec2(uv.x * aspect, uv.y);

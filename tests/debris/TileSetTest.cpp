@@ -276,5 +276,62 @@ TEST(DebrisTileSets, ShadowsTooFaintToShowAreLeftOutOfAnEightBitOutputsSets) {
       << rounded.bandListed << " against " << exact.bandListed;
 }
 
+// Each tile is tested only against the pieces its region of 4 x 4 tiles
+// listed: its set is the one testing every piece gives, bit for bit, for
+// every material, on a float output and on an 8-bit one (whose band tiles
+// keep only the shadows that can show), at a size that cuts the last regions
+// and tiles short.
+TEST(DebrisTileSets, TilesBinnedThroughTheirRegionsListWhatTestingEveryPieceWould) {
+  constexpr int kW = 330, kH = 190;
+  const int tilesX = (kW + kTile - 1) / kTile;
+  for (GLenum format : {GLenum(GL_RGBA32F), GLenum(GL_RGBA8)}) {
+    SCOPED_TRACE(format == GL_RGBA8 ? "8-bit output" : "float output");
+    auto sets = [&](bool throughRegions) {
+      std::vector<std::vector<Texel>> frames;
+      DebrisProgramTexts texts = DebrisProgramTexts::Embedded();
+      texts.binnedThroughRegions = throughRegions;
+      std::string why;
+      auto rig = StageRig::Create(&why, kW, kH, texts, format);
+      EXPECT_TRUE(rig) << why;
+      if (!rig) return frames;
+      rig->renderW = kW;
+      rig->renderH = kH;
+      // A body low in the picture, so that pieces fall into the floor band.
+      rig->SetField(DiscField(0.5f, 0.3f, 0.25f));
+      rig->SetPhysics(Constant({0.5f, 0.3f, 0, 1}));
+      rig->SetSource([](float u, float v) {
+        return std::hypot(u - 0.5f, v - 0.3f) < 0.25f ? Texel{u, v, 0.5f, 1.0f} : Texel{0, 0, 0, 0};
+      });
+      rig->params.amount = 1.0f;
+      rig->dt = 0.1f;
+      for (int material = 2; material < 2 + kDebrisMaterialCount; ++material) {
+        rig->params.material = float(material);
+        for (int f = 0; f < 6; ++f) {
+          EXPECT_TRUE(rig->Frame());
+          frames.push_back(testkit::Read(rig->Stage().Resources().Bins()));
+        }
+      }
+      return frames;
+    };
+    const std::vector<std::vector<Texel>> through = sets(true), every = sets(false);
+    ASSERT_EQ(through.size(), every.size());
+    long listed = 0, bandListed = 0;
+    for (std::size_t f = 0; f < through.size(); ++f) {
+      ASSERT_EQ(through[f].size(), every[f].size());
+      for (std::size_t t = 0; t < through[f].size(); ++t) {
+        for (int c = 0; c < 4; ++c)
+          ASSERT_EQ(through[f][t][c], every[f][t][c]) << "frame " << f << " tile " << t;
+        for (int i = 0; i < kPieces; ++i) {
+          const bool in = Listed(every[f][t], i);
+          listed += in;
+          bandListed += in && t < std::size_t(tilesX);
+        }
+      }
+    }
+    EXPECT_GT(listed, 1000) << "the pieces must be listed for the comparison to mean anything";
+    EXPECT_GT(bandListed, 0) << "and some in the floor band";
+  }
+}
+
 }  // namespace
 }  // namespace debris_test
