@@ -133,6 +133,8 @@ std::vector<Checked> ProgramsOf(FXBase& fx, const passes::FramePipeline& pipe) {
                  debris::samplers::kUpdate});
   out.push_back({"debris atlas", &debris.AtlasProgram(), v + texts.atlas, debris::samplers::kAtlas});
   out.push_back({"debris reach", &debris.ReachProgram(), v + texts.reach, debris::samplers::kReach});
+  out.push_back({"debris region bin", &debris.RegionBinProgram(), v + texts.bin,
+                 debris::samplers::kRegionBin});
   out.push_back({"debris bin", &debris.BinProgram(), v + texts.bin, debris::samplers::kBin});
   const std::string tiles = texts.tileVertex;
   out.push_back({"debris plain", &debris.PlainProgram(), tiles + texts.plain,
