@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "debris/StageRig.h"
@@ -64,6 +66,28 @@ double ShadowAt(const StageRig& rig, const Piece& p, int x, int y) {
   const double dx = u * aspect - p.posX() * aspect, dy = (v - 0.03) * 5.0;
   return std::exp(-(dx * dx + dy * dy) / std::max(2.0 * sz * sz, 1e-6)) *
          std::exp(-std::max(hgt, 0.0) * 12.0) * 0.5;
+}
+
+// A rig of w x h output pixels whose body, a disc of radius 0.25 around
+// (0.5, v) in the picture, moves right and up and sheds pieces, which age
+// through their life in a few frames. Null (with a failure) when it cannot
+// be made.
+std::unique_ptr<StageRig> SheddingDisc(int w, int h, float v, const DebrisProgramTexts& texts,
+                                       GLenum format = GL_RGBA32F) {
+  std::string why;
+  auto rig = StageRig::Create(&why, w, h, texts, format);
+  EXPECT_TRUE(rig) << why;
+  if (!rig) return rig;
+  rig->renderW = w;
+  rig->renderH = h;
+  rig->SetField(DiscField(0.5f, v, 0.25f));
+  rig->SetPhysics(Constant({0.5f, 0.3f, 0, 1}));
+  rig->SetSource([v](float x, float y) {
+    return std::hypot(x - 0.5f, y - v) < 0.25f ? Texel{x, y, 0.5f, 1.0f} : Texel{0, 0, 0, 0};
+  });
+  rig->params.amount = 1.0f;
+  rig->dt = 0.1f;
+  return rig;
 }
 
 struct Case {
@@ -180,18 +204,9 @@ TEST(DebrisTileSets, PiecesBinnedByTheirReachNowLoseNoPixel) {
     Run r;
     DebrisProgramTexts texts = DebrisProgramTexts::Embedded();
     texts.binnedByReachNow = tight;
-    std::string why;
-    auto rig = StageRig::Create(&why, kW, kH, texts);
-    EXPECT_TRUE(rig) << why;
+    auto rig = SheddingDisc(kW, kH, 0.5f, texts);
     if (!rig) return r;
-    rig->renderW = kW;
-    rig->renderH = kH;
-    rig->SetField(DiscField(0.5f, 0.5f, 0.25f));
-    rig->SetPhysics(Constant({0.5f, 0.3f, 0, 1}));
-    rig->SetSource(disc);
     rig->params.material = material;
-    rig->params.amount = 1.0f;
-    rig->dt = 0.1f;  // the pieces age through their life in a few frames
     for (int f = 0; f < 12; ++f) {
       EXPECT_TRUE(rig->Frame());
       r.frames.push_back(rig->Output());
@@ -290,20 +305,9 @@ TEST(DebrisTileSets, TilesBinnedThroughTheirRegionsListWhatTestingEveryPieceWoul
       std::vector<std::vector<Texel>> frames;
       DebrisProgramTexts texts = DebrisProgramTexts::Embedded();
       texts.binnedThroughRegions = throughRegions;
-      std::string why;
-      auto rig = StageRig::Create(&why, kW, kH, texts, format);
-      EXPECT_TRUE(rig) << why;
-      if (!rig) return frames;
-      rig->renderW = kW;
-      rig->renderH = kH;
       // A body low in the picture, so that pieces fall into the floor band.
-      rig->SetField(DiscField(0.5f, 0.3f, 0.25f));
-      rig->SetPhysics(Constant({0.5f, 0.3f, 0, 1}));
-      rig->SetSource([](float u, float v) {
-        return std::hypot(u - 0.5f, v - 0.3f) < 0.25f ? Texel{u, v, 0.5f, 1.0f} : Texel{0, 0, 0, 0};
-      });
-      rig->params.amount = 1.0f;
-      rig->dt = 0.1f;
+      auto rig = SheddingDisc(kW, kH, 0.3f, texts, format);
+      if (!rig) return frames;
       for (int material = 2; material < 2 + kDebrisMaterialCount; ++material) {
         rig->params.material = float(material);
         for (int f = 0; f < 6; ++f) {
