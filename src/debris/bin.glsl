@@ -17,10 +17,10 @@
 // for a few pieces, so it runs twice: once per region of kRegionTiles x
 // kRegionTiles tiles (FX_REGION_PASS) against all the pieces, then per tile
 // (FX_REGION_CANDIDATES) against the pieces its region listed. A region's
-// box holds each of its tiles' boxes, a piece's tests only pass more often
-// for a larger box, and a tile that no piece reaches lists the shadows of
-// that region that can show: so a region lists every piece any of its tiles
-// can, and each tile lists what testing all the pieces would list.
+// box holds each of its tiles' boxes and every test of a piece passes at
+// least as often for a larger box, so whatever a tile lists (what reaches
+// it and its shadows, or where nothing reaches, the shadows that can show)
+// its region lists too: each tile lists what testing all the pieces would.
 
 out vec4 fragColor;
 
