@@ -40,6 +40,8 @@ const PassProgramRow kRows[] = {
      samplers::kFlowTiles},
     {"stabilise", &P::stabilise, glsl::passes_stabilise, nullptr, Always, nullptr,
      samplers::kStabilise},
+    {"stabilise texels", &P::stabiliseTexels, glsl::passes_stabilise, nullptr, Always, nullptr,
+     samplers::kStabilise, nullptr, "#define SAME_SIZE 1\n"},
     {"field blend", &P::fieldBlend, glsl::passes_field_blend, nullptr, Always, nullptr,
      samplers::kFieldBlend},
     {"inertia", &P::inertia, kInertiaFS, nullptr, GenericInertia, nullptr, samplers::kInertia},

@@ -33,6 +33,9 @@ struct PassPrograms {
   ShaderProgram physicsQuiet;
   ShaderProgram flowTiles;
   ShaderProgram stabilise;
+  // The same where the pair has the input's size: every read is of one
+  // texel.
+  ShaderProgram stabiliseTexels;
   ShaderProgram fieldBlend;
   ShaderProgram inertia;
   // Quiet tiles: the effect's tile test, the finest levels of the alpha

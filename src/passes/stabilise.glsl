@@ -1,6 +1,9 @@
 #version 410 core
 // Keeps a keyed edge from shimmering: only alpha is smoothed over time; the
-// colour is this frame's, re-premultiplied with the smoothed alpha.
+// colour is this frame's, re-premultiplied with the smoothed alpha. Built a
+// second time with SAME_SIZE for a pair of the input's size: the filtered
+// reads at texel centres then read one texel each, which fetches read for
+// less.
 out vec4 fragColor;
 
 uniform sampler2D inputTexture;
@@ -13,9 +16,15 @@ uniform float warm;
 
 void main()
 {
+#ifdef SAME_SIZE
+	ivec2 at = ivec2( gl_FragCoord.xy );
+	vec4 c = texelFetch( inputTexture, at, 0 );
+	vec4 p = texelFetch( prevTex, at, 0 );
+#else
 	vec2 uv = gl_FragCoord.xy * texel;
 	vec4 c = texture( inputTexture, uv );
 	vec4 p = texture( prevTex, uv );
+#endif
 	float k = clamp( amin + smoothstep( 0.1, 0.45, abs( c.a - p.a ) ), 0.0, 1.0 );
 	float as = warm > 0.5 ? mix( p.a, c.a, k ) : c.a;
 
