@@ -36,10 +36,10 @@ TEST(SandPrograms, AssembledTextsAreExactlyThePinnedOnes) {
     std::uint64_t hash;
   };
   const Case cases[] = {
-      {"main", sand.FragmentCode(), 32366, 0xdedd7bc419178e16ull},
-      {"pre", sand.PreText(), 29917, 0xa48c7435c06d170bull},
+      {"main", sand.FragmentCode(), 32709, 0x25d1ddda7e372a2aull},
+      {"pre", sand.PreText(), 30260, 0x50f775c1ad712ad7ull},
       {"state", sand.StateText(), 0, Fnv1a("")},
-      {"tiles", sand.TilesText(), 31337, 0x8d9286f92b7dc565ull},
+      {"tiles", sand.TilesText(), 31680, 0x456f722f082cd3e9ull},
   };
   for (const Case& c : cases) {
     char got[20];

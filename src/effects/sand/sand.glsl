@@ -112,13 +112,20 @@ void main()
 			vec2 pos = ( cid + 0.5 ) * cs + vel * T;
 
 			// Where the grain left the body: the point whose release time, plus
-			// the travel since, puts it here now.
+			// the travel since, puts it here now, in three steps. A step that
+			// leaves the point where it was would only be repeated by the rest
+			// (a grain not yet released stays at its cell's centre), so the loop
+			// ends there; it stays a loop, which a block of pixels leaves once
+			// every pixel is done.
 			vec2 org = pos;
 			float age = 0.0;
-			for ( int it = 0; it < 3; it++ )
+			for ( int it = 0; it < runtimeCount( 3 ); it++ )
 			{
 				age = max( k - relK( org, dir ), 0.0 ) * Loop_Time;
-				org = pos - vel * age;
+				vec2 next = pos - vel * age;
+				if ( next == org )
+					break;
+				org = next;
 			}
 			if ( age <= 0.0 )
 				continue;
