@@ -88,6 +88,16 @@ void DebrisResources::ForEachProgram(Self& self, Visit&& visit) {
     visit(self.draw_[row], self.texts_.vertex, self.texts_.draw, debris::samplers::kDraw, row);
 }
 
+std::string DebrisResources::BinDefines(const ShaderProgram& p) const {
+  const bool region = &p == &regionBin_;
+  if (!region && &p != &bin_) return "";
+  std::string defines = region ? "#define FX_REGION_PASS 1\n"
+                        : texts_.binnedThroughRegions ? "#define FX_REGION_CANDIDATES 1\n"
+                                                      : "";
+  if (!texts_.binnedByReachNow) defines += "#define FX_LOOSE_BINS 1\n";
+  return defines;
+}
+
 bool DebrisResources::EnsurePrograms() {
   bool ready = true;
   ForEachProgram(*this, [&](const ShaderProgram& p, auto&&...) { ready = ready && p.IsReady(); });
@@ -102,13 +112,9 @@ bool DebrisResources::EnsurePrograms() {
       *this, [&](ShaderProgram& p, const char* vertex, const char* fragment, SamplerTable samplers,
                  int row) {
         if (!ok) return;
-        std::string text =
-            row < 0 || !texts_.foldMaterials ? fragment : DrawTextForMaterial(fragment, row);
-        if (&p == &regionBin_) text = WithLine(text, "#define FX_REGION_PASS 1\n");
-        if (&p == &bin_ && texts_.binnedThroughRegions)
-          text = WithLine(text, "#define FX_REGION_CANDIDATES 1\n");
-        if ((&p == &bin_ || &p == &regionBin_) && !texts_.binnedByReachNow)
-          text = WithLine(text, "#define FX_LOOSE_BINS 1\n");
+        const std::string text =
+            row < 0 || !texts_.foldMaterials ? WithLine(fragment, BinDefines(p))
+                                             : DrawTextForMaterial(fragment, row);
         ok = p.Build(vertex, nullptr, text.c_str());
         if (ok) p.AssignSamplerUnits(samplers);
       });

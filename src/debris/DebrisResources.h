@@ -6,6 +6,8 @@
 // set), the per-tile piece sets at the output's size, and the pooled
 // render-size target the main pass draws into while debris runs.
 
+#include <string>
+
 #include "debris/DebrisBindings.h"
 #include "debris/DebrisMaterials.h"
 #include "glbase/RenderTarget.h"
@@ -119,6 +121,11 @@ class DebrisResources {
   static int RowIndex(int row) {
     return row < 0 || row >= kDebrisMaterialCount ? kDebrisMaterialCount - 1 : row;
   }
+  // The defines in front of a bin program's text: the region pass, or the
+  // tiles through their regions unless a test bins them against every
+  // piece; the draw's reach over a whole life where a test asks for it.
+  // Empty for any other program.
+  std::string BinDefines(const ShaderProgram& p) const;
   bool EnsurePrograms();
   void FreePrograms();
   bool CreateSet();

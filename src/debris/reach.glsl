@@ -97,8 +97,8 @@ float ReachNow(float sz, float grow, float endB, float fade) {
 }
 
 // Drops and streaks, not squeezed by the shutter, are long along their
-// travel: a capsule around a segment along it holds each (kNowRow's w, kSegmentRow),
-// and a disc the blob it melts into (kNowRow's z).
+// travel: a capsule around a segment along it holds each (kNowRow's w,
+// kSegmentRow), and a disc the blob it melts into (kNowRow's z).
 //   A drop is an ellipse k sizes long and 1 wide, exactly 0 beyond it: it
 //   lies within the capsule 1 wide around -(k - 1) to k - 1.
 //   A streak shows from -len to 0.3 len and fades as exp(-6 q.y^2) across;
@@ -144,7 +144,7 @@ vec3 LitValues(float ca, float sa, float tl, float ct, float nearFloor) {
   return vec3((0.34 + 0.8 * dif) * backside, nearFloor, highlight);
 }
 
-// Rows 6 and 7, by shape (lit: the light factor, nearness to the floor and
+// kShapeRow and kMoreRow, by shape (lit: the light factor, nearness to the floor and
 // the highlight of LitValues; only chips and pixel squares are shiny, the
 // other lit shapes' highlight is 0):
 //   torn disc  (ph, lit)                 chip      (ph, lit)
