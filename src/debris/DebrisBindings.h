@@ -90,9 +90,9 @@ constexpr GLuint kRegions = 1;
 namespace draw_unit {
 constexpr GLuint kSource = 0;
 constexpr GLuint kAtlas = 1;
-constexpr GLuint kReach = 6;
-constexpr GLuint kBins = 7;
-constexpr GLuint kPieces = 8;  // the pieces' own target, for the output copy
+constexpr GLuint kReach = 2;
+constexpr GLuint kBins = 3;
+constexpr GLuint kPieces = 4;  // the pieces' own target, for the output copy
 }  // namespace draw_unit
 
 // Each program's samplers and their units, given to the program once when it

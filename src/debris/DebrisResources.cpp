@@ -33,10 +33,12 @@ std::string WithPiecePrelude(const char* text) {
 
 DebrisProgramTexts DebrisProgramTexts::Embedded() {
   // Made once: the texts live as long as the library.
-  static const std::string reach = WithPiecePrelude(glsl::debris_reach);
+  static const std::string update = WithLine(glsl::debris_update, glsl::debris_hash);
+  static const std::string reach =
+      WithLine(WithPiecePrelude(glsl::debris_reach), glsl::debris_hash);
   static const std::string bin = WithPiecePrelude(glsl::debris_bin);
   static const std::string draw = WithPiecePrelude(glsl::debris_draw);
-  return {glsl::passes_pass_vertex,       glsl::debris_update, draw.c_str(),
+  return {glsl::passes_pass_vertex,       update.c_str(),      draw.c_str(),
           glsl::debris_atlas,             reach.c_str(),       bin.c_str(),
           glsl::glbase_tile_quads_vertex, glsl::debris_plain,  glsl::glbase_texel_copy};
 }

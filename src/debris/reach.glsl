@@ -3,8 +3,9 @@
 // of it the final draw needs that does not change from pixel to pixel,
 // worked out once per piece so that the tile binning and the draw use the
 // very same numbers and a pixel pays only for what is its own. One fragment
-// per piece (column i) and row; the rows' indices (kCentreRow ...) and
-// their count kReachRows are constants in front of this text:
+// per piece (column i) and row. The rows' indices (kCentreRow ...), their
+// count kReachRows and the pieces' hash h21 (hash.glsl) come in front of
+// this text. The rows:
 //   kCentreRow: projected centre cp.xy, reach ext, projected size sz0
 //   kPlaceRow: where the shape is measured from: the flutter's x offset,
 //          the shutter squeeze k and its direction e.xy (0 where it does
@@ -127,12 +128,6 @@ void Capsule(inout vec4 now, out vec4 segment, vec2 vP, float spd, float sz, flo
   now.z = BlobReach(endB, fade, blobCut) * sz + snap;
   now.w = width * sz + snap;
   segment = vec4(now.xy - e * (back * sz), now.xy + e * (ahead * sz));
-}
-
-float h21(vec2 p) {
-  p = fract(p * vec2(123.34, 456.21));
-  p += dot(p, p + 45.32);
-  return fract(p.x * p.y);
 }
 
 // How a lit piece takes the room light: kShapeRow's y, z and w.

@@ -44,12 +44,7 @@ uniform float mFloor;
 const float kGradStep = 0.004;
 const float kBodyVelScale = 1.6;
 const int kCandidates = 24;
-
-float h21(vec2 p) {
-  p = fract(p * vec2(123.34, 456.21));
-  p += dot(p, p + 45.32);
-  return fract(p.x * p.y);
-}
+// h21, the pieces' hash (hash.glsl), comes in front of this text.
 
 vec4 fieldAt(vec2 p) { return texture(fieldTex, clamp(p, 0.0, 1.0)); }
 vec2 bodyVelAt(vec2 p) { return texture(physTex, clamp(p, 0.0, 1.0)).rg * kBodyVelScale; }

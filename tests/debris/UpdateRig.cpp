@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GlslTexts.h"
+#include "debris/DebrisResources.h"
 
 namespace debris_test {
 
@@ -60,7 +61,8 @@ std::unique_ptr<UpdateRig> UpdateRig::Create(std::string* why) {
   std::unique_ptr<UpdateRig> rig(new UpdateRig());
   rig->gl_ = testkit::GlRig::Create(why);
   if (!rig->gl_) return nullptr;
-  rig->program_ = rig->gl_->Program(glsl::passes_pass_vertex, glsl::debris_update, why);
+  rig->program_ = rig->gl_->Program(glsl::passes_pass_vertex,
+                                    DebrisProgramTexts::Embedded().update, why);
   if (!rig->program_) return nullptr;
   for (testkit::TargetView* t : {&rig->fx_, &rig->field_, &rig->phys_, &rig->motion_})
     *t = rig->gl_->Target(64, 64);

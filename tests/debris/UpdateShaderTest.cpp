@@ -41,10 +41,11 @@ class DebrisUpdate : public testkit::RigTest<UpdateRig> {
 
 TEST(DebrisShaders, ValidateAsCoreFragmentShaders) {
   std::string log;
-  EXPECT_TRUE(testkit::GlslangAccepts(glsl::debris_update, &log)) << "update\n" << log;
-  EXPECT_TRUE(testkit::GlslangAccepts(glsl::debris_atlas, &log)) << "atlas\n" << log;
-  // As the programs compile them, with the piece constants in front.
+  // As the programs compile them, with the piece constants and the hash in
+  // front.
   const DebrisProgramTexts texts = DebrisProgramTexts::Embedded();
+  EXPECT_TRUE(testkit::GlslangAccepts(texts.update, &log)) << "update\n" << log;
+  EXPECT_TRUE(testkit::GlslangAccepts(glsl::debris_atlas, &log)) << "atlas\n" << log;
   EXPECT_TRUE(testkit::GlslangAccepts(texts.draw, &log)) << "draw\n" << log;
   EXPECT_TRUE(testkit::GlslangAccepts(texts.reach, &log)) << "reach\n" << log;
   EXPECT_TRUE(testkit::GlslangAccepts(texts.bin, &log)) << "bin\n" << log;
