@@ -75,14 +75,9 @@ bool ParsePreset(const std::string& text, const std::string& origin, Preset* pre
 }
 
 bool ReadPreset(const std::string& path, Preset* preset, std::string* whyNot) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    if (whyNot) *whyNot = "--preset " + path + ": cannot read the file";
-    return false;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParsePreset(text.str(), path, preset, whyNot);
+  std::string text;
+  return harness::ReadTextFile("--preset", path, &text, whyNot) &&
+         ParsePreset(text, path, preset, whyNot);
 }
 
 std::string FormatPreset(const Preset& p, const std::string& title) {

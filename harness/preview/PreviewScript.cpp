@@ -1,7 +1,6 @@
 #include "PreviewScript.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "TextLines.h"
@@ -62,14 +61,9 @@ bool ParseScript(const std::string& text, const std::string& origin, std::vector
 }
 
 bool ReadScript(const std::string& path, std::vector<ScriptAction>* actions, std::string* whyNot) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    if (whyNot) *whyNot = "--script " + path + ": cannot read the file";
-    return false;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseScript(text.str(), path, actions, whyNot);
+  std::string text;
+  return harness::ReadTextFile("--script", path, &text, whyNot) &&
+         ParseScript(text, path, actions, whyNot);
 }
 
 }  // namespace qspreview
