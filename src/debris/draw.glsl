@@ -53,7 +53,10 @@ void main() {
   vec3 glowB = vec3(0.0);
   float floorShadow = 0.0;
   bool inShadowBand = uv.y < 0.08;
-  ivec2 bin = ivec2(gl_FragCoord.xy - tileOrigin) / tilePixels;
+  // In floats: integers divided by a uniform are one scalar division per
+  // pixel on a CPU rasteriser. Exact, as a pixel centre lies half a pixel
+  // inside its tile.
+  ivec2 bin = ivec2(floor((gl_FragCoord.xy - tileOrigin) / float(tilePixels)));
   uvec4 set = uvec4(texelFetch(binTex, bin, 0));
 
   // The room light and the floor are the same for every piece of this
