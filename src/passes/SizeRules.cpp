@@ -74,10 +74,14 @@ int PairSideFor(int render, float filled) {
 }
 }  // namespace
 
+Size InputTextureSize(std::uint32_t hardwareWidth, std::uint32_t hardwareHeight) {
+  return {int(std::min<std::uint32_t>(std::max<std::uint32_t>(1u, hardwareWidth), INT_MAX)),
+          int(std::min<std::uint32_t>(std::max<std::uint32_t>(1u, hardwareHeight), INT_MAX))};
+}
+
 Size StabilisedSize(std::uint32_t hardwareWidth, std::uint32_t hardwareHeight, float maxU,
                     float maxV, float scale, Size render) {
-  Size s{int(std::min<std::uint32_t>(std::max<std::uint32_t>(1u, hardwareWidth), INT_MAX)),
-         int(std::min<std::uint32_t>(std::max<std::uint32_t>(1u, hardwareHeight), INT_MAX))};
+  Size s = InputTextureSize(hardwareWidth, hardwareHeight);
   if (scale < 0.999f) {
     s.width = std::min(s.width, PairSideFor(render.width, maxU));
     s.height = std::min(s.height, PairSideFor(render.height, maxV));

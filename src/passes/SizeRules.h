@@ -38,6 +38,9 @@ long RawRenderHeight(int height, float scale);
 // program and runs once per frame at field resolution.
 bool InertiaPrecompute(bool genericInertia, Size render);
 
+// The host's input texture, each side at least 1 and at most INT_MAX.
+Size InputTextureSize(std::uint32_t hardwareWidth, std::uint32_t hardwareHeight);
+
 // The stabilised input has the input texture's layout, the picture filling
 // maxU x maxV of it; below full scale it is limited so that the picture's
 // part holds the render size on each side (all of it when unpadded).

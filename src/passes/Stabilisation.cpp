@@ -70,8 +70,7 @@ bool Stabilisation::Run(FrameContext& f, const StabilisationControls& c) {
   // spreads in from the padding, so while it is wanted the whole pair is
   // drawn, also on frames before it can draw, whose picture it then reads.
   const Size drawn = c.revealWanted ? size_ : StabilisedRegion(size_, f.maxU, f.maxV);
-  const bool sameSize =
-      size_ == StabilisedSize(f.hardwareWidth, f.hardwareHeight, f.maxU, f.maxV, 1.0f, f.render);
+  const bool sameSize = size_ == InputTextureSize(f.hardwareWidth, f.hardwareHeight);
   ShaderProgram& program = sameSize ? f.programs.stabiliseTexels : f.programs.stabilise;
   DrawPassOver(program, stabilised_.Next(), {0, 0, drawn.width, drawn.height},
                f.quad, [&](ShaderProgram& p, BoundInputs& inputs) {
