@@ -53,7 +53,6 @@ constexpr const char* kBinTex = "binTex";
 constexpr const char* kRegionTex = "regionTex";
 constexpr const char* kTilePixels = tile_quads::kTilePixels;  // the bin and draw read it too
 constexpr const char* kViewSize = tile_quads::kViewSize;
-constexpr const char* kTileOrigin = "tileOrigin";
 constexpr const char* kShadowShowsWithin = "shadowShowsWithin";
 }  // namespace uniform
 

@@ -134,10 +134,7 @@ void DebrisStage::SetTileUniforms(ShaderProgram& program, const DebrisInputs& in
 void DebrisStage::SetDrawUniforms(ShaderProgram& program) {
   program.SetFloat(uniform::kAspect, aspect_);
   program.SetVec3(uniform::kLightDir, kRoomLight[0], kRoomLight[1], kRoomLight[2]);
-  // The pieces are drawn into the stage's own target, whose first tile is
-  // at the window's origin.
   program.SetInt(uniform::kTilePixels, kBinTilePixels);
-  program.SetVec2(uniform::kTileOrigin, 0.0f, 0.0f);
   if (resources_.DrawTakesMaterialUniforms()) {
     ForEachDrawMaterialUniform(
         kDebrisMaterials[row_], [&](const char* name, float v) { program.SetFloat(name, v); },

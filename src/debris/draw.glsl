@@ -15,7 +15,6 @@ uniform sampler2D fxTex;     // effect output at render size, premultiplied
 uniform sampler2D atlasTex;  // 12 x 8 tiles of picture fragments
 uniform sampler2D geoTex;    // every piece's values for this frame, see reach.glsl
 uniform sampler2D binTex;    // per-tile piece sets, see bin.glsl
-uniform vec2 tileOrigin;     // window position of the viewport's first tile
 uniform int tilePixels;      // tile width and height in output pixels
 
 uniform float aspect;
@@ -53,10 +52,10 @@ void main() {
   vec3 glowB = vec3(0.0);
   float floorShadow = 0.0;
   bool inShadowBand = uv.y < 0.08;
-  // In floats: integers divided by a uniform are one scalar division per
-  // pixel on a CPU rasteriser. Exact, as a pixel centre lies half a pixel
-  // inside its tile.
-  ivec2 bin = ivec2(floor((gl_FragCoord.xy - tileOrigin) / float(tilePixels)));
+  // The pieces' own target starts with the first tile. In floats: integers
+  // divided by a uniform are one scalar division per pixel on a CPU
+  // rasteriser. Exact, as a pixel centre lies half a pixel inside its tile.
+  ivec2 bin = ivec2(floor(gl_FragCoord.xy / float(tilePixels)));
   uvec4 set = uvec4(texelFetch(binTex, bin, 0));
 
   // The room light and the floor are the same for every piece of this
