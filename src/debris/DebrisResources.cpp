@@ -76,8 +76,10 @@ const DebrisResources::ProgramRow DebrisResources::kProgramRows[] = {
     {&DebrisResources::update_, &T::vertex, &T::update, debris::samplers::kUpdate},
     {&DebrisResources::atlas_, &T::vertex, &T::atlas, debris::samplers::kAtlas},
     {&DebrisResources::reach_, &T::vertex, &T::reach, debris::samplers::kReach},
-    {&DebrisResources::regionBin_, &T::vertex, &T::bin, debris::samplers::kRegionBin},
-    {&DebrisResources::bin_, &T::vertex, &T::bin, debris::samplers::kBin},
+    {&DebrisResources::regionBin_, &T::vertex, &T::bin, debris::samplers::kRegionBin,
+     &DebrisResources::RegionBinDefines},
+    {&DebrisResources::bin_, &T::vertex, &T::bin, debris::samplers::kBin,
+     &DebrisResources::TileBinDefines},
     {&DebrisResources::plain_, &T::tileVertex, &T::plain, debris::samplers::kPlain},
     {&DebrisResources::piecesCopy_, &T::tileVertex, &T::piecesCopy, debris::samplers::kPiecesCopy},
 };
@@ -85,19 +87,24 @@ const DebrisResources::ProgramRow DebrisResources::kProgramRows[] = {
 template <class Self, class Visit>
 void DebrisResources::ForEachProgram(Self& self, Visit&& visit) {
   for (const ProgramRow& row : kProgramRows)
-    visit(self.*row.program, self.texts_.*row.vertex, self.texts_.*row.fragment, row.samplers, -1);
+    visit(self.*row.program, self.texts_.*row.vertex, self.texts_.*row.fragment, row.samplers, -1,
+          row.defines);
   for (int row = 0; row < kDebrisMaterialCount; ++row)
-    visit(self.draw_[row], self.texts_.vertex, self.texts_.draw, debris::samplers::kDraw, row);
+    visit(self.draw_[row], self.texts_.vertex, self.texts_.draw, debris::samplers::kDraw, row,
+          Defines(nullptr));
 }
 
-std::string DebrisResources::BinDefines(const ShaderProgram& p) const {
-  const bool region = &p == &regionBin_;
-  if (!region && &p != &bin_) return "";
-  std::string defines = region ? "#define FX_REGION_PASS 1\n"
-                        : texts_.binnedThroughRegions ? "#define FX_REGION_CANDIDATES 1\n"
-                                                      : "";
-  if (!texts_.binnedByReachNow) defines += "#define FX_LOOSE_BINS 1\n";
-  return defines;
+std::string DebrisResources::LooseBinsDefine() const {
+  return texts_.binnedByReachNow ? "" : "#define FX_LOOSE_BINS 1\n";
+}
+
+std::string DebrisResources::RegionBinDefines() const {
+  return "#define FX_REGION_PASS 1\n" + LooseBinsDefine();
+}
+
+std::string DebrisResources::TileBinDefines() const {
+  return (texts_.binnedThroughRegions ? "#define FX_REGION_CANDIDATES 1\n" : "") +
+         LooseBinsDefine();
 }
 
 bool DebrisResources::EnsurePrograms() {
@@ -112,11 +119,12 @@ bool DebrisResources::EnsurePrograms() {
   bool ok = true;
   ForEachProgram(
       *this, [&](ShaderProgram& p, const char* vertex, const char* fragment, SamplerTable samplers,
-                 int row) {
+                 int row, Defines defines) {
         if (!ok) return;
         const std::string text =
-            row < 0 || !texts_.foldMaterials ? WithLine(fragment, BinDefines(p))
-                                             : DrawTextForMaterial(fragment, row);
+            row >= 0 && texts_.foldMaterials ? DrawTextForMaterial(fragment, row)
+            : defines                        ? WithLine(fragment, (this->*defines)())
+                                             : std::string(fragment);
         ok = p.Build(vertex, nullptr, text.c_str());
         if (ok) p.AssignSamplerUnits(samplers);
       });

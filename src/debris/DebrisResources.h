@@ -104,28 +104,33 @@ class DebrisResources {
   PoolHandle SourceHandle() const { return source_; }
 
  private:
-  // One program: where it lives, its vertex and fragment texts and its
-  // samplers. The draw programs, one per material, come after the rows.
+  // The defines in front of a program's text.
+  using Defines = std::string (DebrisResources::*)() const;
+  // One program: where it lives, its vertex and fragment texts, its
+  // samplers and its defines (none where null). The draw programs, one per
+  // material, come after the rows.
   struct ProgramRow {
     ShaderProgram DebrisResources::*program;
     const char* DebrisProgramTexts::*vertex;
     const char* DebrisProgramTexts::*fragment;
     SamplerTable samplers;
+    Defines defines = nullptr;
   };
   static const ProgramRow kProgramRows[];
-  // visit(program, vertex text, fragment text, samplers, material row or -1) for
-  // every program.
+  // visit(program, vertex text, fragment text, samplers, material row or -1,
+  // defines) for every program.
   template <class Self, class Visit>
   static void ForEachProgram(Self& self, Visit&& visit);
 
   static int RowIndex(int row) {
     return row < 0 || row >= kDebrisMaterialCount ? kDebrisMaterialCount - 1 : row;
   }
-  // The defines in front of a bin program's text: the region pass, or the
-  // tiles through their regions unless a test bins them against every
-  // piece; the draw's reach over a whole life where a test asks for it.
-  // Empty for any other program.
-  std::string BinDefines(const ShaderProgram& p) const;
+  // The bin programs' defines: the region pass; the tiles, through their
+  // regions unless a test bins them against every piece. Both bin by the
+  // draw's reach over a whole life where a test asks for it.
+  std::string RegionBinDefines() const;
+  std::string TileBinDefines() const;
+  std::string LooseBinsDefine() const;
   bool EnsurePrograms();
   void FreePrograms();
   bool CreateSet();
