@@ -59,12 +59,29 @@ int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE
   // The picture's own size, or the next power of two (0) with --pad.
   hostOptions.hardwareWidth = o.pad ? 0 : size.width;
   hostOptions.hardwareHeight = o.pad ? 0 : size.height;
-  auto host = FrameHost::Create(*plugin, hostOptions, &why);
+  auto makeHost = [&](const PluginLoader& build) -> std::unique_ptr<FrameHost> {
+    auto h = FrameHost::Create(build, hostOptions, &why);
+    if (!h) return nullptr;
+    if (o.debris && !ApplySettings(h->Instance(), DebrisSettings(), &why)) return nullptr;
+    if (!ApplySettings(h->Instance(), o.host.settings, &why)) return nullptr;
+    return h;
+  };
+  auto host = makeHost(*plugin);
   if (!host) return fail(why);
-  if (o.debris && !ApplySettings(host->Instance(), DebrisSettings(), &why)) return fail(why);
-  if (!ApplySettings(host->Instance(), o.host.settings, &why)) return fail(why);
-  auto reference = PassThroughReference::Create(&why);
-  if (!reference) return fail(why);
+  // Each frame is set against the pass-through reference, or against
+  // another build given the same settings, input and time.
+  std::unique_ptr<PassThroughReference> reference;
+  std::unique_ptr<PluginLoader> otherBuild;
+  std::unique_ptr<FrameHost> other;
+  if (o.against.empty()) {
+    reference = PassThroughReference::Create(&why);
+    if (!reference) return fail(why);
+  } else {
+    otherBuild = PluginLoader::Load(o.against, &why);
+    if (!otherBuild) return fail("--against: " + why);
+    other = makeHost(*otherBuild);
+    if (!other) return fail("--against: " + why);
+  }
 
   std::fprintf(out, "bench-renderer %s, OpenGL %s\n", GlText(GL_RENDERER), GlText(GL_VERSION));
   std::fflush(out);
@@ -77,23 +94,39 @@ int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE
     const float barPhase = static_cast<float>(std::fmod(t * kBpm / 60.0, 4.0) / 4.0);
     // Input generation and upload belong to the host's side and stay out of
     // both measurements; the GPU starts each frame idle.
-    host->SetInput(Performer(size.width, size.height, t));
+    const Image picture = Performer(size.width, size.height, t);
+    host->SetInput(picture);
+    if (other) other->SetInput(picture);
     glFinish();
 
-    const Clock::time_point pluginStart = Clock::now();
-    host->SendTime(t, kBpm, barPhase);
-    host->BindHostFramebuffer();
-    const FFResult result = host->ProcessFrame();
-    glFinish();
-    const double pluginMs = MsSince(pluginStart);
-    if (result != kFFSuccess) return fail("the plug-in failed frame " + std::to_string(i));
-
-    const Clock::time_point referenceStart = Clock::now();
-    host->BindHostFramebuffer();
-    reference->Draw(host->Input().Record());
-    glFinish();
-    const double referenceMs = MsSince(referenceStart);
+    auto timeFrame = [&](FrameHost& h) {
+      const Clock::time_point start = Clock::now();
+      h.SendTime(t, kBpm, barPhase);
+      h.BindHostFramebuffer();
+      const FFResult result = h.ProcessFrame();
+      glFinish();
+      return result == kFFSuccess ? MsSince(start) : -1.0;
+    };
+    double pluginMs = 0, referenceMs = 0;
+    if (reference) {
+      pluginMs = timeFrame(*host);
+      const Clock::time_point referenceStart = Clock::now();
+      host->BindHostFramebuffer();
+      reference->Draw(host->Input().Record());
+      glFinish();
+      referenceMs = MsSince(referenceStart);
+    } else if (i % 2 == 0) {
+      // Each build goes first on every other frame, so that neither always
+      // finds the caches as the other left them.
+      pluginMs = timeFrame(*host);
+      referenceMs = timeFrame(*other);
+    } else {
+      referenceMs = timeFrame(*other);
+      pluginMs = timeFrame(*host);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (pluginMs < 0) return fail("the plug-in failed frame " + std::to_string(i));
+    if (referenceMs < 0) return fail("--against: the other build failed frame " + std::to_string(i));
 
     const auto errors = context->TakeErrors();
     if (!errors.empty() && !reportedGlError) {

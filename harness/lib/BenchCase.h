@@ -8,6 +8,7 @@
 //   bench-renderer <GL renderer>, <GL version>
 //   bench-warmup <frame> <plug-in ms> <reference ms>
 //   bench-frame <frame> <plug-in ms> <reference ms>
+//                                     (the other build's ms with --against)
 //   bench-gl-error <text>             (the first GL error only)
 //   bench-error <text>                (then the case stops)
 // Lines the plug-in prints ("passes ms: ...") arrive in between.

@@ -82,11 +82,18 @@ int ParseBenchOptions(const std::vector<std::string>& args, BenchOptions* o, std
   app.add_flag_function(
       "--no-pass-times", [o](std::int64_t) { o->passTimes = false; },
       "leave the plug-in's pass timing off (frame times only)");
+  app.add_option("--against", o->against,
+                 "another build of the plug-in, driven frame by frame alongside in place of\n"
+                 "the reference, with the same settings and input; prints the mean paired\n"
+                 "difference, which the machine's changing load moves far less than either\n"
+                 "time (implies --no-pass-times: both builds would print their stages)")
+      ->type_name("PATH");
 
   const int code = ParseCommandLine(app, args, text);
   if (code >= 0) return code;
   if (o->runCase && o->sizes.size() != 1) return *text = "--case takes one size", kExitUsage;
   if (!FinishHostOptions(app, &o->host, text)) return kExitUsage;
+  if (!o->against.empty()) o->passTimes = false;
   if (o->sizes.empty()) o->sizes = o->host.size.Empty() ? DefaultSizes(o->debris) : std::vector<Size>{o->host.size};
   return -1;
 }
@@ -99,6 +106,7 @@ std::vector<std::string> CaseArguments(const BenchOptions& o, const Size& size, 
   if (o.debris) args.push_back("--debris");
   if (o.pad) args.push_back("--pad");
   if (!o.passTimes) args.push_back("--no-pass-times");
+  if (!o.against.empty()) args.insert(args.end(), {"--against", o.against});
   // The preset's settings reach the child through the preset itself.
   for (const ParamSetting& s : o.host.settings)
     if (s.origin.rfind("--set", 0) == 0) args.insert(args.end(), {"--set", s.name + "=" + s.value});

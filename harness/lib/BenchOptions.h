@@ -23,6 +23,9 @@ struct BenchOptions {
   bool debris = false;      // the debris case: "Sand Dust" at full amount
   bool pad = false;         // the input in a power-of-two texture, as some hosts give it
   bool passTimes = true;    // the plug-in's own per-stage timing
+  // Another build of the plug-in, driven alongside in place of the
+  // pass-through reference; empty: the reference.
+  std::string against;
   bool runCase = false;     // child: one size, raw results on standard output
 };
 

@@ -58,6 +58,23 @@ FrameStats Summarise(const std::vector<double>& samplesMs) {
   return out;
 }
 
+PairedDifference Paired(const std::vector<double>& aMs, const std::vector<double>& bMs) {
+  std::vector<double> d;
+  for (std::size_t i = 0; i < std::min(aMs.size(), bMs.size()); ++i)
+    if (std::isfinite(aMs[i]) && std::isfinite(bMs[i])) d.push_back(aMs[i] - bMs[i]);
+  PairedDifference out;
+  out.count = static_cast<int>(d.size());
+  if (d.empty()) return out;
+  double sum = 0;
+  for (double v : d) sum += v;
+  out.mean = sum / out.count;
+  if (out.count < 2) return out;
+  double squares = 0;
+  for (double v : d) squares += (v - out.mean) * (v - out.mean);
+  out.standardError = std::sqrt(squares / (out.count - 1) / out.count);
+  return out;
+}
+
 std::optional<PassTimes> ParsePassTimesLine(const std::string& line) {
   const char* p = line.c_str();
   if (std::strncmp(p, "passes ms:", 10) != 0) return std::nullopt;

@@ -22,6 +22,17 @@ struct FrameStats {
 // of the finite samples; an empty or all-NaN list gives count 0.
 FrameStats Summarise(const std::vector<double>& samplesMs);
 
+// Two builds timed on the same frames: the mean of a[i] - b[i] over the
+// frames where both times are finite, and its standard error (the pairs'
+// sample standard deviation over the square root of their count; 0 for
+// fewer than two pairs). A slow drift of the machine's load moves both times
+// of a frame alike, so it cancels in each difference.
+struct PairedDifference {
+  int count = 0;
+  double mean = 0, standardError = 0;  // milliseconds
+};
+PairedDifference Paired(const std::vector<double>& aMs, const std::vector<double>& bMs);
+
 // The plug-in times its frame in stages and prints their averages every
 // kPassWindow frames as one line. The stages and their order are the
 // plug-in's: the bench reads them from the line instead of assuming them.

@@ -1,7 +1,9 @@
 // qsharness bench: for each output size, the plug-in's whole-frame time set
 // against a pass-through reference driven the same way, and the per-stage
 // GPU times the plug-in itself prints when FX_PASS_TIMES is set, so the
-// figures here are the ones a user sees in the field.
+// figures here are the ones a user sees in the field. With --against, the
+// reference is another build of the plug-in, and the two are compared
+// frame by frame.
 //
 // Each size runs in a child process of this command ("bench --case WxH"):
 // the plug-in is then loaded fresh with the switches set, its timing windows
@@ -10,6 +12,7 @@
 
 #include "BenchCommand.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -150,13 +153,39 @@ void PrintHeader(const BenchOptions& o, const std::string& pluginPath, const std
   std::printf("timing:   wall clock per frame between glFinish calls (the GPU is idle when a frame\n"
               "          starts and has finished when it ends); input generation and upload excluded\n");
   std::printf("          plug-in pass timing %s\n",
-              o.passTimes ? "on (FX_PASS_TIMES): its stage queries run in every plug-in frame"
-                          : "off");
-  std::printf("reference: one copy shader drawing the input into the host framebuffer\n\n");
+              o.passTimes            ? "on (FX_PASS_TIMES): its stage queries run in every plug-in frame"
+              : o.against.empty()    ? "off"
+                                     : "off (with --against both builds would print their stages)");
+  if (o.against.empty())
+    std::printf("reference: one copy shader drawing the input into the host framebuffer\n\n");
+  else
+    std::printf("against:  %s, given the same settings, input and time; the two builds take\n"
+                "          turns going first\n\n",
+                o.against.c_str());
 }
 
-void PrintFrameTable(const std::vector<CaseResult>& results) {
-  std::printf("Frame time, ms         plug-in                      reference                  plug-in / reference\n");
+// Frame by frame, the plug-in's time minus the other build's.
+void PrintPairedTable(const std::vector<CaseResult>& results) {
+  if (std::none_of(results.begin(), results.end(), [](const CaseResult& r) { return !r.pluginMs.empty(); }))
+    return;
+  std::printf("Plug-in minus other build, ms per frame (mean of the paired differences)\n");
+  std::printf("%-11s %6s  %8s %14s\n", "size", "frames", "mean", "standard error");
+  for (const CaseResult& r : results) {
+    if (r.pluginMs.empty()) continue;
+    const auto d = harness::bench::Paired(r.pluginMs, r.referenceMs);
+    std::printf("%-11s %6d  %8.2f %14.2f\n", harness::bench::SizeText(r.size).c_str(), d.count, d.mean,
+                d.standardError);
+  }
+  std::printf("\n");
+}
+
+void PrintFrameTable(const BenchOptions& o, const std::vector<CaseResult>& results) {
+  const bool builds = !o.against.empty();
+  // Two builds' ratio sits near 1: it needs more digits than the reference's.
+  const char* ratioFormat = builds ? "   %7.3fx %7.3fx\n" : "   %7.1fx %7.1fx\n";
+  std::printf("Frame time, ms         plug-in                      %s\n",
+              builds ? "other build                plug-in / other build"
+                     : "reference                  plug-in / reference");
   std::printf("%-11s %6s  %8s %8s %8s   %8s %8s %8s   %8s %8s\n", "size", "frames", "mean", "median", "p95",
               "mean", "median", "p95", "mean", "median");
   for (const CaseResult& r : results) {
@@ -168,15 +197,16 @@ void PrintFrameTable(const std::vector<CaseResult>& results) {
     const auto p = harness::bench::Summarise(r.pluginMs);
     const auto q = harness::bench::Summarise(r.referenceMs);
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-    std::printf("%-11s %6d  %8.2f %8.2f %8.2f   %8.2f %8.2f %8.2f   %7.1fx %7.1fx\n", size.c_str(), p.count,
-                p.mean, p.median, p.p95, q.mean, q.median, q.p95, ratio(p.mean, q.mean),
-                ratio(p.median, q.median));
+    std::printf("%-11s %6d  %8.2f %8.2f %8.2f   %8.2f %8.2f %8.2f", size.c_str(), p.count, p.mean, p.median,
+                p.p95, q.mean, q.median, q.p95);
+    std::printf(ratioFormat, ratio(p.mean, q.mean), ratio(p.median, q.median));
     if (!r.error.empty()) std::printf("%-11s incomplete: %s\n", "", r.error.c_str());
   }
   for (const CaseResult& r : results)
     if (!r.glError.empty())
       std::printf("GL error at %s: %s\n", harness::bench::SizeText(r.size).c_str(), r.glError.c_str());
   std::printf("\n");
+  if (builds) PrintPairedTable(results);
 }
 
 // The columns are the stages the plug-in printed; a header line goes before
@@ -242,7 +272,7 @@ int RunBench(const Args& args) {
   for (const CaseResult& r : results)
     if (!r.renderer.empty()) renderer = r.renderer;
   PrintHeader(options, pluginPath, renderer);
-  PrintFrameTable(results);
+  PrintFrameTable(options, results);
   if (options.passTimes) PrintStageTable(options, results);
   for (const CaseResult& r : results)
     if (!r.error.empty()) return kExitFailed;

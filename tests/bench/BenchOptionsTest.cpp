@@ -63,6 +63,7 @@ TEST(BenchOptions, RefusesUnusableCommandLinesNamingTheOption) {
       {{"--set", "Mix"}, "--set"},          {{"--set", "=1"}, "--set"},
       {{"--plugin"}, "--plugin"},           {{"--fps", "30"}, "--fps"},
       {{"--frames", "9999999"}, "--frames"}, {{"--preset", "no/such.preset"}, "--preset"},
+      {{"--against"}, "--against"},
   };
   for (const Case& c : bad) {
     BenchOptions o;
@@ -73,7 +74,7 @@ TEST(BenchOptions, RefusesUnusableCommandLinesNamingTheOption) {
   BenchOptions o;
   std::string help;
   EXPECT_EQ(ParseBenchOptions({"--help"}, &o, &help), 0);
-  for (const char* option : {"--plugin", "--set", "--preset", "--size", "--frames", "--debris"})
+  for (const char* option : {"--plugin", "--set", "--preset", "--size", "--frames", "--debris", "--against"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   EXPECT_EQ(help.find("--case"), std::string::npos) << "the hand-over to a child is not for users";
 }
@@ -99,6 +100,23 @@ TEST(BenchOptions, ACaseCarriesEverythingTheChildNeeds) {
   EXPECT_EQ(child.host.settings, o.host.settings);
   // The child does not round again: it runs what it was given.
   EXPECT_EQ(MeasuredFrames(child, child.sizes[0]), 17);
+}
+
+// Another build to compare with reaches the child, and turns pass timing
+// off: both builds would print their stages into the one stream.
+TEST(BenchOptions, AnotherBuildReachesTheChildWithoutPassTiming) {
+  BenchOptions o;
+  std::string why;
+  ASSERT_TRUE(Parse({"--against", "old/QorSand.so", "--frames", "10"}, &o, &why)) << why;
+  EXPECT_EQ(o.against, "old/QorSand.so");
+  EXPECT_FALSE(o.passTimes);
+  EXPECT_EQ(MeasuredFrames(o, o.sizes[0]), 10);
+  BenchOptions child;
+  ASSERT_TRUE(Parse(CaseArguments(o, Size{64, 36}, 10), &child, &why)) << why;
+  EXPECT_EQ(child.against, "old/QorSand.so");
+  EXPECT_FALSE(child.passTimes);
+  ASSERT_TRUE(Parse({}, &o, &why)) << why;
+  EXPECT_TRUE(o.against.empty());
 }
 
 // A preset reaches the child as the preset itself, so the child's settings

@@ -41,6 +41,30 @@ TEST(BenchSummary, MeanMedianAndP95) {
   EXPECT_EQ(s.max, 20.0);
 }
 
+TEST(BenchPaired, MeanDifferenceAndItsStandardError) {
+  struct Case {
+    std::vector<double> a, b;
+    int count;
+    double mean, standardError;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      // A shared drift cancels: differences 1, 1, 1.
+      {{10.0, 20.0, 30.0}, {9.0, 19.0, 29.0}, 3, 1.0, 0.0},
+      // Differences 1 and 3: sample deviation sqrt(2), over sqrt(2).
+      {{5.0, 7.0}, {4.0, 4.0}, 2, 2.0, 1.0},
+      {{2.0, nan, 4.0}, {1.0, 1.0, nan}, 1, 1.0, 0.0},  // a pair with a NaN is left out
+      {{1.0, 2.0, 3.0}, {0.5}, 1, 0.5, 0.0},            // only whole pairs
+      {{}, {}, 0, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    const PairedDifference d = Paired(c.a, c.b);
+    EXPECT_EQ(d.count, c.count);
+    EXPECT_NEAR(d.mean, c.mean, 1e-12);
+    EXPECT_NEAR(d.standardError, c.standardError, 1e-12);
+  }
+}
+
 TEST(BenchPassTimesLine, ReadsTheStagesTheLineNames) {
   struct Case {
     const char* line;

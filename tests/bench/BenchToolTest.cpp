@@ -78,6 +78,28 @@ TEST(BenchTool, ATinyRunPrintsItsTables) {
   }
 }
 
+// Two builds compared: here the plug-in against itself. Both columns hold
+// times, and the paired differences are reported for every measured frame.
+TEST(BenchTool, AnotherBuildIsTimedFrameByFrameAlongside) {
+  const ToolRun run = RunBench({"--sizes", "64x36", "--warmup", "1", "--frames", "4", "--against", QS_PLUGIN_PATH});
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find(std::string("against:  ") + QS_PLUGIN_PATH), std::string::npos) << run.output;
+  const std::vector<double> frames = Row(run.output, "Frame time, ms", "64x36 ");
+  ASSERT_EQ(frames.size(), 9u) << run.output;
+  EXPECT_EQ(frames[0], 4.0) << "not raised: pass timing is off";
+  for (double v : frames) EXPECT_GT(v, 0.0) << run.output;
+  // frames, mean, standard error
+  const std::vector<double> paired = Row(run.output, "Plug-in minus other build", "64x36 ");
+  ASSERT_EQ(paired.size(), 3u) << run.output;
+  EXPECT_EQ(paired[0], 4.0);
+  EXPECT_GE(paired[2], 0.0);
+  EXPECT_EQ(run.output.find("GPU time per stage"), std::string::npos) << run.output;
+
+  const ToolRun missing = RunBench({"--sizes", "64x36", "--frames", "1", "--against", "no/such/QorSand.so"});
+  EXPECT_NE(missing.code, 0) << missing.output;
+  EXPECT_NE(missing.output.find("--against: cannot load no/such/QorSand.so"), std::string::npos) << missing.output;
+}
+
 // A bad setting fails the run with a message that names it: an unknown
 // parameter or a value it cannot take fails the case, a malformed one the
 // command line.
