@@ -99,7 +99,7 @@ void main() {
     vec4 g0 = texelFetch(geoTex, ivec2(i, kCentreRow), 0);
     vec2 cp = g0.xy;
     float ext = g0.z;
-    float sz0 = g0.w;
+    float shadowFalloff = g0.w;
     // The coverage scale and the floor shadow's strength.
     vec4 look = texelFetch(geoTex, ivec2(i, kLookRow), 0);
 
@@ -125,7 +125,7 @@ void main() {
     if (inBand && look.w > 0.0) {
       float dx = cp.x - clamp(cp.x, pLo.x, pHi.x);
       float dy = (clamp(0.03, lo.y, bandHi) - 0.03) * 5.0;
-      float falloff = (dx * dx + dy * dy) / max(2.0 * sz0 * sz0, 1e-6);
+      float falloff = (dx * dx + dy * dy) * shadowFalloff;
       shadows = falloff < kShadowCut;
       shadowShows = shadows && falloff - log(2.0 * look.w) < shadowShowsWithin;
     }

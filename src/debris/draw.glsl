@@ -33,7 +33,9 @@ const vec2 kTiles = vec2(12.0, 8.0);
 const float PI = 3.14159;
 const float TWO_PI = 6.28318;
 
-vec3 unpm(vec4 c, vec3 d) { return c.a > 1e-3 ? c.rgb / c.a : d; }
+// One division and three products: three divisions cost a CPU rasteriser
+// more, at every piece of every pixel.
+vec3 unpm(vec4 c, vec3 d) { return c.a > 1e-3 ? c.rgb * (1.0 / c.a) : d; }
 
 // atan that is defined at the origin, identically on every platform.
 float satan(float y, float x) { return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x); }
@@ -67,15 +69,14 @@ void main() {
   vec3 env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
   vec4 floorSample = texture(fxTex, vec2(uv.x, 0.04));
   for (int i = takeFirst(set); i >= 0; i = takeFirst(set)) {
-    vec4 centre = PieceRow(i, kCentreRow);  // cp.xy, ext, sz0
+    vec4 centre = PieceRow(i, kCentreRow);  // cp.xy, ext, shadow falloff
     vec4 look = PieceRow(i, kLookRow);
     vec2 dp0 = P - centre.xy;
 
     // Contact shadow: before the reach test, it spreads wider than the piece.
     if (look.w > 0.0 && inShadowBand) {
       vec2 sp = vec2(dp0.x, (P.y - 0.03) * 5.0);
-      floorShadow =
-          max(floorShadow, exp(-dot(sp, sp) / max(2.0 * centre.w * centre.w, 1e-6)) * look.w);
+      floorShadow = max(floorShadow, exp(-dot(sp, sp) * centre.w) * look.w);
     }
 
     // On a GPU, far pieces of the set cost the reads above and nothing more.
@@ -148,11 +149,12 @@ void main() {
                  vec3(1.0) * pow(max(reflect(-lightDir, nd).z, 0.0), 50.0) * 1.6;
       c = vec4(col, 0.85 + 0.15 * fr);
     } else if (mShape == 4) {
-      // Cloud of three soft lobes rolling around each other.
+      // Cloud of three soft lobes rolling around each other, thinning as it
+      // grows.
       vec2 d1 = l - shape.xy;
       vec2 d2 = l - shape.zw;
       m = (exp(-dot(l, l) * 2.2) + 0.7 * exp(-dot(d1, d1) * 3.0) +
-           0.6 * exp(-dot(d2, d2) * 3.5)) * 0.32;
+           0.6 * exp(-dot(d2, d2) * 3.5)) * PieceRow(i, kMoreRow).x;
       c = vec4(unpm(atlasAt(tile, clamp(l * 0.15 + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
       emissive = mAdditive;
     } else if (mShape == 5) {
@@ -200,14 +202,12 @@ void main() {
 
     c.rgb *= abs(look.z);
 
-    if (mShape == 4) {
-      m /= PieceRow(i, kMoreRow).x;
-    } else if (mShape == 5) {
+    if (mShape == 5) {
       m += 0.18 / (1.0 + dot(l, l) * 10.0);
     }
 
     // The edges melt into a soft blob while the piece fades.
-    float blob = exp(-r * r * 1.6) * 0.85;
+    float blob = exp(-dot(lf, lf) * 1.6) * 0.85;
     float endB = look.x;
     m = mix(m, min(m, blob) + blob * 0.35, endB) * (1.0 - 0.85 * endB);
 

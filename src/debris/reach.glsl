@@ -6,7 +6,8 @@
 // per piece (column i) and row. The rows' indices (kCentreRow ...), their
 // count kReachRows and the pieces' hash h21 (hash.glsl) come in front of
 // this text. The rows:
-//   kCentreRow: projected centre cp.xy, reach ext, projected size sz0
+//   kCentreRow: projected centre cp.xy, reach ext, and how fast the floor
+//          shadow falls off: 1 / (2 sz0^2) for the projected size sz0
 //   kPlaceRow: where the shape is measured from: the flutter's x offset,
 //          the shutter squeeze k and its direction e.xy (0 where it does
 //          not squeeze); for a snapped piece its snapped centre instead
@@ -145,7 +146,8 @@ vec3 LitValues(float ca, float sa, float tl, float ct, float nearFloor) {
 //   torn disc  (ph, lit)                 chip      (ph, lit)
 //   leaf       (0, lit)                  grain     (brightness, lit)
 //   pixel      (hidden, lit): 1 while it flickers out, else 0
-//   drop       (e.xy, stretch, 0)        cloud     (lobe 1 xy, lobe 2 xy), (growth^2)
+//   drop       (e.xy, stretch, 0)        cloud     (lobe 1 xy, lobe 2 xy),
+//                                                  (0.32 / growth^2)
 //   star       (twinkle, 0, 0, 0)        streak    (e.xy, length, twinkle), (cooling)
 // e is the direction of travel (a still drop points down, a still streak
 // up).
@@ -169,7 +171,7 @@ void ShapeValues(int i, out vec4 shape, out vec4 more, float ph, float age, floa
     float rot = age * (0.6 + 0.4 * fract(ph));
     shape = vec4(vec2(cos(ph + rot), sin(ph + rot)) * 0.45,
                  vec2(cos(1.7 * ph - rot), sin(1.7 * ph - rot)) * 0.4);
-    more.x = grow * grow;
+    more.x = 0.32 / (grow * grow);
   } else if (mShape == 5) {
     float tw = 0.55 + 0.45 * sin(ptime * (14.0 + 10.0 * fract(ph)) + ph * 5.0);
     shape = vec4(mix(1.0, tw, mTwinkle), 0.0, 0.0, 0.0);
@@ -257,7 +259,7 @@ void main() {
   ShapeValues(int(gl_FragCoord.x), shape, more, ph, age, grow, vP, spd, blurLen, lit);
 
   vec4 rows[kReachRows];
-  rows[kCentreRow] = vec4(cp, ext, sz0);
+  rows[kCentreRow] = vec4(cp, ext, 1.0 / max(2.0 * sz0 * sz0, 1e-6));
   rows[kPlaceRow] = place;
   rows[kNowRow] = now;
   rows[kSegmentRow] = segment;
