@@ -31,6 +31,7 @@ const DebrisMaterialUniform kUpdateMaterialUniforms[kUpdateMaterialUniformCount]
 const DebrisMaterialUniform kDrawMaterialUniforms[kDrawMaterialUniformCount] = {
     {"mAdditive", &DebrisMaterial::mAdditive},
     {"mQuant", &DebrisMaterial::mQuant},
+    {"mFlutA", &DebrisMaterial::mFlutA},
 };
 
 const DebrisMaterialUniform kReachMaterialUniforms[kReachMaterialUniformCount] = {

@@ -57,7 +57,7 @@ constexpr const char* kShapeUniform = "mShape";
 
 // Preset fields the draw program takes as floats; mShape goes as an int.
 // The reach program works out every other value of a piece the draw needs.
-constexpr int kDrawMaterialUniformCount = 2;
+constexpr int kDrawMaterialUniformCount = 3;
 extern const DebrisMaterialUniform kDrawMaterialUniforms[kDrawMaterialUniformCount];
 
 // Preset fields the reach program takes as floats: those that change how

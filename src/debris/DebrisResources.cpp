@@ -16,7 +16,8 @@ std::string WithLine(std::string text, const std::string& lines) {
 }
 
 // `text` with the piece count, the reach target's rows and the regions'
-// size as constants, and the piece sets' helpers.
+// size as constants, what the rows hold by material, and the piece sets'
+// helpers.
 std::string WithPiecePrelude(const char* text) {
   auto constant = [](const std::string& name, int value) {
     return "const int " + name + " = " + std::to_string(value) + ";\n";
@@ -26,7 +27,7 @@ std::string WithPiecePrelude(const char* text) {
                         constant("kRegionTiles", debris::kBinRegionTiles);
   for (int row = 0; row < debris::kReachRows; ++row)
     prelude += constant(debris::kReachRowNames[row], row);
-  return WithLine(text, prelude + glsl::debris_piece_sets);
+  return WithLine(text, prelude + glsl::debris_piece_rows + glsl::debris_piece_sets);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ uniform vec3 lightDir;       // towards the room light, as reach.glsl's
 #ifndef FX_MATERIAL_CONSTANTS
 uniform float mAdditive;
 uniform float mQuant;
+uniform float mFlutA;
 uniform int mShape;
 #endif
 
@@ -42,6 +43,9 @@ float satan(float y, float x) { return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x
 
 // A row of geoTex (kCentreRow ... kMoreRow, as reach.glsl writes them).
 vec4 PieceRow(int i, int row) { return texelFetch(geoTex, ivec2(i, row), 0); }
+
+// kMoreRow's x, from the place row where that carries it.
+float MoreX(int i, vec4 place) { return PLACE_CARRIES_MORE ? place.x : PieceRow(i, kMoreRow).x; }
 
 vec4 atlasAt(vec2 tile, vec2 t) { return texture(atlasTex, (tile + t) / kTiles); }
 
@@ -94,7 +98,7 @@ void main() {
     } else {
       // Flutter, then one frame of shutter: the piece squeezed back along
       // its travel.
-      dp = dp0 - vec2(place.x, 0.0);
+      dp = PLACE_CARRIES_MORE ? dp0 : dp0 - vec2(place.x, 0.0);
       vec2 e = place.zw;
       dp -= e * dot(dp, e) * place.y;
     }
@@ -154,7 +158,7 @@ void main() {
       vec2 d1 = l - shape.xy;
       vec2 d2 = l - shape.zw;
       m = (exp(-dot(l, l) * 2.2) + 0.7 * exp(-dot(d1, d1) * 3.0) +
-           0.6 * exp(-dot(d2, d2) * 3.5)) * PieceRow(i, kMoreRow).x;
+           0.6 * exp(-dot(d2, d2) * 3.5)) * MoreX(i, place);
       c = vec4(unpm(atlasAt(tile, clamp(l * 0.15 + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
       emissive = mAdditive;
     } else if (mShape == 5) {
@@ -172,7 +176,7 @@ void main() {
       float along = clamp(q.x / len, -1.0, 0.3);
       m = exp(-q.y * q.y * 6.0) * smoothstep(-1.0, -0.2, along) *
           (1.0 - smoothstep(0.0, 0.3, q.x / len)) * shape.w;
-      float cool = PieceRow(i, kMoreRow).x;
+      float cool = MoreX(i, place);
       vec3 hot = mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8),
                      0.4) * 1.8;
       c = vec4(mix(hot, vec3(1.0, 0.35, 0.08), cool * 0.6), 1.0);

@@ -10,7 +10,8 @@
 //          shadow falls off: 1 / (2 sz0^2) for the projected size sz0
 //   kPlaceRow: where the shape is measured from: the flutter's x offset,
 //          the shutter squeeze k and its direction e.xy (0 where it does
-//          not squeeze); for a snapped piece its snapped centre instead
+//          not squeeze); for a snapped piece its snapped centre instead.
+//          Its x is kMoreRow's x where PLACE_CARRIES_MORE (piece_rows.glsl)
 //   kNowRow: where its coverage can reach this frame, for the binning: a
 //          centre and a radius, and the radius of a capsule around the
 //          segment of kSegmentRow (0: none); both radii 0 when its shape
@@ -257,6 +258,7 @@ void main() {
   vec4 shape, more;
   vec3 lit = LitValues(ca, sa, tl, ct, exp(-max(hgt, 0.0) * 10.0));
   ShapeValues(int(gl_FragCoord.x), shape, more, ph, age, grow, vP, spd, blurLen, lit);
+  if (PLACE_CARRIES_MORE) place.x = more.x;
 
   vec4 rows[kReachRows];
   rows[kCentreRow] = vec4(cp, ext, 1.0 / max(2.0 * sz0 * sz0, 1e-6));

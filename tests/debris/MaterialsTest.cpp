@@ -135,23 +135,26 @@ TEST(DebrisMaterials, UpdateProgramUniforms) {
 TEST(DebrisMaterials, DrawProgramUniforms) {
   const DebrisMaterial& gasFire = kDebrisMaterials[5];
   const DebrisMaterial& digital = kDebrisMaterials[9];
-  for (const DebrisMaterial* row : {&gasFire, &digital}) {
+  const DebrisMaterial& leafPaper = kDebrisMaterials[2];
+  for (const DebrisMaterial* row : {&gasFire, &digital, &leafPaper}) {
     std::map<std::string, float> floats;
     std::map<std::string, int> ints;
     ForEachDrawMaterialUniform(
         *row, [&](const char* name, float v) { floats[name] = v; },
         [&](const char* name, int v) { ints[name] = v; });
-    const std::set<std::string> names = {"mAdditive", "mQuant"};
+    const std::set<std::string> names = {"mAdditive", "mQuant", "mFlutA"};
     std::set<std::string> got;
     for (auto& kv : floats) got.insert(kv.first);
     EXPECT_EQ(got, names);
     EXPECT_EQ(floats["mAdditive"], row->mAdditive);
     EXPECT_EQ(floats["mQuant"], row->mQuant);
+    EXPECT_EQ(floats["mFlutA"], row->mFlutA);
     ASSERT_EQ(ints.size(), 1u);
     EXPECT_EQ(ints["mShape"], row->mShape);
   }
   EXPECT_FLOAT_EQ(gasFire.mAdditive, 0.5f);
   EXPECT_FLOAT_EQ(digital.mQuant, 1.0f);
+  EXPECT_GT(leafPaper.mFlutA, 0.0f);
 }
 
 }  // namespace

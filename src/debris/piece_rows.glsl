@@ -1,0 +1,7 @@
+// Where the reach target's rows (reach.glsl) depend on the material. A
+// material that neither flutters nor snaps to a grid measures every piece
+// from its own centre: the flutter's offset, kPlaceRow's x, is always 0
+// there. That x then carries the shape's kMoreRow x instead, and the draw
+// reads one row fewer per piece at every pixel. A macro: the programs
+// declare the material's values after this text, as uniforms or constants.
+#define PLACE_CARRIES_MORE (mFlutA == 0.0 && !(mQuant > 0.5))
