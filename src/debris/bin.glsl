@@ -50,10 +50,8 @@ bool Meets(vec2 centre, float radius, vec2 pLo, vec2 pHi) {
   return !(dot(d, d) > radius * radius);
 }
 
-// Whether the segment from a to b meets the box grown by the radius on
-// every side, which holds the capsule's reach into the box.
-bool CapsuleMeets(vec2 a, vec2 b, float radius, vec2 pLo, vec2 pHi) {
-  vec2 lo = pLo - radius, hi = pHi + radius;
+// Whether the segment from a to b crosses the box.
+bool SegmentCrosses(vec2 a, vec2 b, vec2 lo, vec2 hi) {
   vec2 d = b - a;
   float t0 = 0.0, t1 = 1.0;
   for (int k = 0; k < 2; ++k) {
@@ -66,6 +64,24 @@ bool CapsuleMeets(vec2 a, vec2 b, float radius, vec2 pLo, vec2 pHi) {
     }
   }
   return t0 <= t1;
+}
+
+// Whether corner c of the box lies within the radius of the segment.
+bool CornerWithin(vec2 c, vec2 a, vec2 d, float radius) {
+  float t = clamp(dot(c - a, d) / max(dot(d, d), 1e-30), 0.0, 1.0);
+  vec2 e = c - (a + t * d);
+  return !(dot(e, e) > radius * radius);
+}
+
+// Whether the capsule of the radius around the segment from a to b meets
+// the box. Apart, a segment and a box are closest at an end of the segment
+// or at a corner of the box.
+bool CapsuleMeets(vec2 a, vec2 b, float radius, vec2 pLo, vec2 pHi) {
+  vec2 d = b - a;
+  return SegmentCrosses(a, b, pLo, pHi) || Meets(a, radius, pLo, pHi) ||
+         Meets(b, radius, pLo, pHi) || CornerWithin(pLo, a, d, radius) ||
+         CornerWithin(pHi, a, d, radius) || CornerWithin(vec2(pLo.x, pHi.y), a, d, radius) ||
+         CornerWithin(vec2(pHi.x, pLo.y), a, d, radius);
 }
 
 void main() {

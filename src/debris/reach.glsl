@@ -236,6 +236,17 @@ void main() {
   } else {
     place = vec4(fl.x, 0.0, 0.0, 0.0);
   }
+  // The squeeze shortens distances along the travel only: where the
+  // coverage can pass the cut is an ellipse, R sizes now across the travel
+  // and R (1 + blurLen) along it, which lies within the capsule of radius R
+  // around the segment of half-length R blurLen along the travel (and holds
+  // the disc of radius R).
+  if (!(mQuant > 0.5) && place.y > 0.0 && now.z > 0.0) {
+    float across = ReachNow(sz, grow, endB, fade) * sz;
+    vec2 along = place.zw * (across * blurLen);
+    now.zw = vec2(across);
+    segment = vec4(now.xy - along, now.xy + along);
+  }
 
   vec4 s1 = texelFetch(s1Tex, tc, 0);
   float ph = s2.y;
