@@ -219,7 +219,8 @@ void main() {
   // The draw's depth of field and fade multiply the coverage last.
   float dof = clamp(abs(z) * 0.35, 0.0, 0.6);
   float fade = (1.0 - dof * 0.35) * smoothstep(0.0, 0.3, life) / (1.0 + blurLen * 0.3);
-  vec4 now = vec4(cp + fl, ReachNow(sz, grow, endB, fade) * sz * (1.0 + blurLen), 0.0);
+  float reachNow = ReachNow(sz, grow, endB, fade) * sz;
+  vec4 now = vec4(cp + fl, reachNow * (1.0 + blurLen), 0.0);
   vec4 segment = vec4(0.0);
   if (mShape == 3 || mShape == 6) Capsule(now, segment, vP, spd, sz, blurLen, endB, fade);
 
@@ -242,9 +243,8 @@ void main() {
   // around the segment of half-length R blurLen along the travel (and holds
   // the disc of radius R).
   if (!(mQuant > 0.5) && place.y > 0.0 && now.z > 0.0) {
-    float across = ReachNow(sz, grow, endB, fade) * sz;
-    vec2 along = place.zw * (across * blurLen);
-    now.zw = vec2(across);
+    vec2 along = place.zw * (reachNow * blurLen);
+    now.zw = vec2(reachNow);
     segment = vec4(now.xy - along, now.xy + along);
   }
 
