@@ -234,18 +234,18 @@ void main() {
     place = vec4((floor(cp / q) + 0.5) * q, 0.0, 0.0);
   } else if (spd > 1e-4 && mShape != 3 && mShape != 6) {
     place = vec4(fl.x, 1.0 - 1.0 / (1.0 + blurLen), vP / spd);
+    // The squeeze shortens distances along the travel only: where the
+    // coverage can pass the cut is an ellipse, R sizes now across the
+    // travel and R (1 + blurLen) along it, which lies within the capsule of
+    // radius R around the segment of half-length R blurLen along the travel
+    // (and holds the disc of radius R).
+    if (now.z > 0.0) {
+      vec2 along = place.zw * (reachNow * blurLen);
+      now.zw = vec2(reachNow);
+      segment = vec4(now.xy - along, now.xy + along);
+    }
   } else {
     place = vec4(fl.x, 0.0, 0.0, 0.0);
-  }
-  // The squeeze shortens distances along the travel only: where the
-  // coverage can pass the cut is an ellipse, R sizes now across the travel
-  // and R (1 + blurLen) along it, which lies within the capsule of radius R
-  // around the segment of half-length R blurLen along the travel (and holds
-  // the disc of radius R).
-  if (!(mQuant > 0.5) && place.y > 0.0 && now.z > 0.0) {
-    vec2 along = place.zw * (reachNow * blurLen);
-    now.zw = vec2(reachNow);
-    segment = vec4(now.xy - along, now.xy + along);
   }
 
   vec4 s1 = texelFetch(s1Tex, tc, 0);
