@@ -83,8 +83,11 @@ void main() {
       floorShadow = max(floorShadow, exp(-dot(sp, sp) * centre.w) * look.w);
     }
 
-    // On a GPU, far pieces of the set cost the reads above and nothing more.
-    if (dot(dp0, dp0) > centre.z * centre.z) continue;
+    // The reach test is applied with the cut below, not by leaving the turn
+    // here: a CPU rasteriser runs the rest of the turn for every pixel of a
+    // block either way and pays for the mask a jump would add, and a GPU
+    // gains little, as the bins list a piece only where it reaches.
+    bool far = dot(dp0, dp0) > centre.z * centre.z;
     vec4 place = PieceRow(i, kPlaceRow);
     vec4 turn = PieceRow(i, kTurnRow);  // cos, sin of its angle, size now, foreshortening
     vec4 shape = PieceRow(i, kShapeRow);
@@ -215,8 +218,9 @@ void main() {
     float endB = look.x;
     m = mix(m, min(m, blob) + blob * 0.35, endB) * (1.0 - 0.85 * endB);
 
+    // A piece left out adds exactly nothing below: its colour is finite.
     m *= look.y;
-    if (!(m > 0.001)) continue;
+    m = !far && m > 0.001 ? m : 0.0;
 
     bool isFront = look.z < 0.0;
     if (emissive > 0.0) {
