@@ -24,7 +24,8 @@ constexpr int kBinRegionTiles = 4;
 // kRegionTiles, as constants in front of their texts
 // (DebrisProgramTexts::Embedded).
 constexpr const char* kReachRowNames[] = {"kCentreRow", "kPlaceRow", "kNowRow",   "kSegmentRow",
-                                          "kTurnRow",   "kLookRow",  "kShapeRow", "kMoreRow"};
+                                          "kTurnRow",   "kLookRow",  "kShapeRow", "kMoreRow",
+                                          "kLobesRow",  "kLobeScaleRow"};
 constexpr int kReachRows = int(sizeof kReachRowNames / sizeof kReachRowNames[0]);
 // Towards the room light the pieces are lit by. Not normalised on purpose:
 // the look was tuned with this vector.

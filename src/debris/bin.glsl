@@ -1,8 +1,9 @@
 #version 410 core
 // One texel per square tile of tilePixels output pixels: the pieces that
 // can change any pixel of the tile. A piece is listed when it is alive and
-// its reach meets the tile grown by one pixel, or when the tile lies in the
-// floor-shadow band and the piece's shadow can be non-zero there. The draw
+// its reach meets the tile grown by one pixel (for a cloud, when its lobes
+// can also pass the cut there), or when the tile lies in the floor-shadow
+// band and the piece's shadow can be non-zero there. The draw
 // visits only listed pieces and still tests each pixel itself, so a margin
 // here costs time, never pixels.
 //
@@ -45,9 +46,14 @@ const float kBandTop = 0.08;
 // the shadow factor is exactly zero.
 const float kShadowCut = 104.0;
 
+// The squared distance from c to the nearest point of the box.
+float NearestSquared(vec2 c, vec2 pLo, vec2 pHi) {
+  vec2 d = c - clamp(c, pLo, pHi);
+  return dot(d, d);
+}
+
 bool Meets(vec2 centre, float radius, vec2 pLo, vec2 pHi) {
-  vec2 d = centre - clamp(centre, pLo, pHi);
-  return !(dot(d, d) > radius * radius);
+  return !(NearestSquared(centre, pLo, pHi) > radius * radius);
 }
 
 // Whether the segment from a to b crosses the box.
@@ -82,6 +88,19 @@ bool CapsuleMeets(vec2 a, vec2 b, float radius, vec2 pLo, vec2 pHi) {
          Meets(b, radius, pLo, pHi) || CornerWithin(pLo, a, d, radius) ||
          CornerWithin(pHi, a, d, radius) || CornerWithin(vec2(pLo.x, pHi.y), a, d, radius) ||
          CornerWithin(vec2(pHi.x, pLo.y), a, d, radius);
+}
+
+// Whether a cloud's coverage can pass the cut in the box: each lobe and the
+// blob at their largest over it (see CloudLobes in reach.glsl), summed and
+// scaled as the draw's coverage. NaN lists the piece.
+bool CloudMayShow(vec4 lobes, vec4 lobeScale, float endB, float fade, vec2 pLo, vec2 pHi) {
+  float g2 = lobeScale.z * lobeScale.z;
+  float centre = g2 * NearestSquared(lobes.xy, pLo, pHi);
+  float sum = exp(-2.2 * centre) + 0.7 * exp(-3.0 * g2 * NearestSquared(lobes.zw, pLo, pHi)) +
+              0.6 * exp(-3.5 * g2 * NearestSquared(lobeScale.xy, pLo, pHi));
+  float blob = 0.85 * exp(-1.6 * centre);
+  float bound = (sum * lobeScale.w + 0.35 * endB * blob) * (1.0 - 0.85 * endB) * fade;
+  return !(bound < kCut);
 }
 
 void main() {
@@ -133,6 +152,11 @@ void main() {
         within = within || CapsuleMeets(segment.xy, segment.zw, now.w, pLo, pHi);
       }
       reaches = reaches && within;
+    }
+    vec4 lobeScale = texelFetch(geoTex, ivec2(i, kLobeScaleRow), 0);
+    if (lobeScale.z > 0.0) {
+      vec4 lobes = texelFetch(geoTex, ivec2(i, kLobesRow), 0);
+      reaches = reaches && CloudMayShow(lobes, lobeScale, look.x, look.y, pLo, pHi);
     }
 #endif
 
