@@ -25,7 +25,7 @@ constexpr int kBinRegionTiles = 4;
 // (DebrisProgramTexts::Embedded).
 constexpr const char* kReachRowNames[] = {"kCentreRow", "kPlaceRow", "kNowRow",   "kSegmentRow",
                                           "kTurnRow",   "kLookRow",  "kShapeRow", "kMoreRow",
-                                          "kLobesRow",  "kLobeScaleRow"};
+                                          "kLobesRow",  "kLobesMoreRow"};
 constexpr int kReachRows = int(sizeof kReachRowNames / sizeof kReachRowNames[0]);
 // Towards the room light the pieces are lit by. Not normalised on purpose:
 // the look was tuned with this vector.

@@ -93,13 +93,13 @@ bool CapsuleMeets(vec2 a, vec2 b, float radius, vec2 pLo, vec2 pHi) {
 // Whether a cloud's coverage can pass the cut in the box: each lobe and the
 // blob at their largest over it (see CloudLobes in reach.glsl), summed and
 // scaled as the draw's coverage. NaN lists the piece.
-bool CloudMayShow(vec4 lobes, vec4 lobeScale, float endB, float fade, vec2 pLo, vec2 pHi) {
-  float g2 = lobeScale.z * lobeScale.z;
+bool CloudMayShow(vec4 lobes, vec4 lobesMore, float endB, float fade, vec2 pLo, vec2 pHi) {
+  float g2 = lobesMore.z * lobesMore.z;
   float centre = g2 * NearestSquared(lobes.xy, pLo, pHi);
   float sum = exp(-2.2 * centre) + 0.7 * exp(-3.0 * g2 * NearestSquared(lobes.zw, pLo, pHi)) +
-              0.6 * exp(-3.5 * g2 * NearestSquared(lobeScale.xy, pLo, pHi));
+              0.6 * exp(-3.5 * g2 * NearestSquared(lobesMore.xy, pLo, pHi));
   float blob = 0.85 * exp(-1.6 * centre);
-  float bound = (sum * lobeScale.w + 0.35 * endB * blob) * (1.0 - 0.85 * endB) * fade;
+  float bound = (sum * lobesMore.w + 0.35 * endB * blob) * (1.0 - 0.85 * endB) * fade;
   return !(bound < kCut);
 }
 
@@ -153,10 +153,10 @@ void main() {
       }
       reaches = reaches && within;
     }
-    vec4 lobeScale = texelFetch(geoTex, ivec2(i, kLobeScaleRow), 0);
-    if (lobeScale.z > 0.0) {
+    vec4 lobesMore = texelFetch(geoTex, ivec2(i, kLobesMoreRow), 0);
+    if (lobesMore.z > 0.0) {
       vec4 lobes = texelFetch(geoTex, ivec2(i, kLobesRow), 0);
-      reaches = reaches && CloudMayShow(lobes, lobeScale, look.x, look.y, pLo, pHi);
+      reaches = reaches && CloudMayShow(lobes, lobesMore, look.x, look.y, pLo, pHi);
     }
 #endif
 

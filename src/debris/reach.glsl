@@ -23,7 +23,7 @@
 //          fade), the colour scale (negative for a piece in front of the
 //          picture), the floor shadow's strength (0: none)
 //   kShapeRow, kMoreRow: its shape's own values, see ShapeValues
-//   kLobesRow, kLobeScaleRow: for a cloud, where the bins bound each of
+//   kLobesRow, kLobesMoreRow: for a cloud, where the bins bound each of
 //          its lobes over a tile: the centre its shape is measured from
 //          and its first offset lobe's centre on the screen; the second's,
 //          how much a screen distance at least counts in sizes now, and
@@ -50,7 +50,6 @@ uniform float ptime;
 uniform vec3 lightDir;  // towards the room light; not normalised on purpose
 
 const float DCAM = 2.0;
-
 
 // While a piece fades, its edges melt into 0.35 of a blob 0.85 exp(-1.6 r^2)
 // (r >= |l|), times (1 - 0.85 endB) and the fade; how far that passes
@@ -90,16 +89,16 @@ vec2 ToScreen(vec2 s, float ca, float sa, float sz, float k, vec2 e) {
   return d + e * (dot(d, e) * k / (1.0 - k));
 }
 
-// kLobesRow and kLobeScaleRow of a cloud. A lobe centred at s in its own
+// kLobesRow and kLobesMoreRow of a cloud. A lobe centred at s in its own
 // space sits at p = o + ToScreen(s) on the screen, and at a pixel P,
 // |l - s| = |S (P - p)| / sz >= (1 - k) |P - p| / sz: the bins bound each
 // lobe over a tile by the tile's nearest point to it. A squeeze that
 // rounds to 1 gives a scale of 0 and positions that are not finite; the
 // bins then list the piece.
 void CloudLobes(vec2 o, float ca, float sa, float sz, float k, vec2 e, vec4 shape, float scale,
-                out vec4 lobes, out vec4 lobeScale) {
+                out vec4 lobes, out vec4 lobesMore) {
   lobes = vec4(o, o + ToScreen(shape.xy, ca, sa, sz, k, e));
-  lobeScale = vec4(o + ToScreen(shape.zw, ca, sa, sz, k, e), (1.0 - k) / sz, scale);
+  lobesMore = vec4(o + ToScreen(shape.zw, ca, sa, sz, k, e), (1.0 - k) / sz, scale);
 }
 
 // How far the piece's coverage can pass the cut this frame, in sizes now
@@ -295,11 +294,11 @@ void main() {
   if (PLACE_CARRIES_MORE) place.x = more.x;
 
   vec4 lobes = vec4(0.0);
-  vec4 lobeScale = vec4(0.0);
+  vec4 lobesMore = vec4(0.0);
   if (mShape == 4) {
     bool squeezed = !(mQuant > 0.5) && place.y > 0.0;
     CloudLobes(mQuant > 0.5 ? place.xy : now.xy, ca, sa, sz, squeezed ? place.y : 0.0,
-               squeezed ? place.zw : vec2(0.0), shape, more.x, lobes, lobeScale);
+               squeezed ? place.zw : vec2(0.0), shape, more.x, lobes, lobesMore);
   }
 
   vec4 rows[kReachRows];
@@ -312,6 +311,6 @@ void main() {
   rows[kShapeRow] = shape;
   rows[kMoreRow] = more;
   rows[kLobesRow] = lobes;
-  rows[kLobeScaleRow] = lobeScale;
+  rows[kLobesMoreRow] = lobesMore;
   fragColor = rows[int(gl_FragCoord.y)];
 }
