@@ -92,13 +92,15 @@ vec2 ToScreen(vec2 s, float ca, float sa, float sz, float k, vec2 e) {
 // kLobesRow and kLobesMoreRow of a cloud. A lobe centred at s in its own
 // space sits at p = o + ToScreen(s) on the screen, and at a pixel P,
 // |l - s| = |S (P - p)| / sz >= (1 - k) |P - p| / sz: the bins bound each
-// lobe over a tile by the tile's nearest point to it. A squeeze that
-// rounds to 1 gives a scale of 0 and positions that are not finite; the
-// bins then list the piece.
+// lobe over a tile by the tile's nearest point to it. Within a thousandth
+// of 1, 1 - k keeps too few bits for the bound to hold beside the draw's
+// own rounding: there (as where it is not finite) the factor is 0, and the
+// bins list the piece by its disc alone.
 void CloudLobes(vec2 o, float ca, float sa, float sz, float k, vec2 e, vec4 shape, float scale,
                 out vec4 lobes, out vec4 lobesMore) {
+  float factor = 1.0 - k > 1e-3 ? (1.0 - k) / sz : 0.0;
   lobes = vec4(o, o + ToScreen(shape.xy, ca, sa, sz, k, e));
-  lobesMore = vec4(o + ToScreen(shape.zw, ca, sa, sz, k, e), (1.0 - k) / sz, scale);
+  lobesMore = vec4(o + ToScreen(shape.zw, ca, sa, sz, k, e), factor, scale);
 }
 
 // How far the piece's coverage can pass the cut this frame, in sizes now
