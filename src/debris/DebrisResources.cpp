@@ -95,17 +95,18 @@ void DebrisResources::ForEachProgram(Self& self, Visit&& visit) {
           Defines(nullptr));
 }
 
-std::string DebrisResources::LooseBinsDefine() const {
-  return texts_.binnedByReachNow ? "" : "#define FX_LOOSE_BINS 1\n";
+std::string DebrisResources::BinBoundDefines() const {
+  return std::string(texts_.binnedByReachNow ? "" : "#define FX_LOOSE_BINS 1\n") +
+         (texts_.cloudsBinnedByLobes ? "" : "#define FX_CLOUD_DISCS 1\n");
 }
 
 std::string DebrisResources::RegionBinDefines() const {
-  return "#define FX_REGION_PASS 1\n" + LooseBinsDefine();
+  return "#define FX_REGION_PASS 1\n" + BinBoundDefines();
 }
 
 std::string DebrisResources::TileBinDefines() const {
   return (texts_.binnedThroughRegions ? "#define FX_REGION_CANDIDATES 1\n" : "") +
-         LooseBinsDefine();
+         BinBoundDefines();
 }
 
 bool DebrisResources::EnsurePrograms() {

@@ -36,6 +36,9 @@ struct DebrisProgramTexts {
   // Each tile is tested against the pieces its region lists; false: against
   // every piece, as a test compares.
   bool binnedThroughRegions = true;
+  // Clouds are binned by where their lobes can show; false: by the disc
+  // that holds their lobes at any turn, as a test compares.
+  bool cloudsBinnedByLobes = true;
   static DebrisProgramTexts Embedded();
 };
 
@@ -130,7 +133,7 @@ class DebrisResources {
   // draw's reach over a whole life where a test asks for it.
   std::string RegionBinDefines() const;
   std::string TileBinDefines() const;
-  std::string LooseBinsDefine() const;
+  std::string BinBoundDefines() const;
   bool EnsurePrograms();
   void FreePrograms();
   bool CreateSet();

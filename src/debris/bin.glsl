@@ -153,11 +153,13 @@ void main() {
       }
       reaches = reaches && within;
     }
+#ifndef FX_CLOUD_DISCS
     vec4 lobesMore = texelFetch(geoTex, ivec2(i, kLobesMoreRow), 0);
     if (lobesMore.z > 0.0) {
       vec4 lobes = texelFetch(geoTex, ivec2(i, kLobesRow), 0);
       reaches = reaches && CloudMayShow(lobes, lobesMore, look.x, look.y, pLo, pHi);
     }
+#endif
 #endif
 
     bool shadows = false;

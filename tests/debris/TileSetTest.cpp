@@ -237,6 +237,43 @@ TEST(DebrisTileSets, PiecesBinnedByTheirReachNowLoseNoPixel) {
   }
 }
 
+// A cloud is listed where its lobes can pass the cut, not wherever the
+// disc that holds its lobes at any turn meets the tile: the frames, pixel
+// for pixel, are those of bins by that disc, with clearly fewer pieces
+// listed.
+TEST(DebrisTileSets, CloudsListedWhereTheirLobesCanShowLoseNoPixel) {
+  constexpr int kW = 640, kH = 360;
+  struct Run {
+    std::vector<std::vector<Texel>> frames;
+    long listed = 0;
+  };
+  auto run = [&](bool byLobes) {
+    Run r;
+    DebrisProgramTexts texts = DebrisProgramTexts::Embedded();
+    texts.cloudsBinnedByLobes = byLobes;
+    auto rig = SheddingDisc(kW, kH, 0.5f, texts);
+    if (!rig) return r;
+    rig->params.material = 7.0f;  // "Gas Fire"
+    for (int f = 0; f < 12; ++f) {
+      EXPECT_TRUE(rig->Frame());
+      r.frames.push_back(rig->Output());
+      for (const Texel& set : testkit::Read(rig->Stage().Resources().Bins()))
+        for (int piece = 0; piece < kPieces; ++piece) r.listed += Listed(set, piece) ? 1 : 0;
+    }
+    return r;
+  };
+  const Run lobes = run(true), discs = run(false);
+  ASSERT_EQ(lobes.frames.size(), 12u);
+  ASSERT_EQ(discs.frames.size(), 12u);
+  for (std::size_t f = 0; f < lobes.frames.size(); ++f)
+    for (std::size_t i = 0; i < lobes.frames[f].size(); ++i)
+      for (int c = 0; c < 4; ++c)
+        ASSERT_EQ(lobes.frames[f][i][c], discs.frames[f][i][c]) << "frame " << f << " pixel " << i;
+  // About 6 % fewer here, shadows' listings included.
+  EXPECT_LT(lobes.listed, discs.listed * 97 / 100)
+      << lobes.listed << " listed against " << discs.listed;
+}
+
 // An 8-bit output at the picture's size lists, in a tile no piece reaches,
 // only the shadows that can move one of its 8-bit values: the frames are
 // those of a float output, rounded, with fewer band tiles drawn. The
