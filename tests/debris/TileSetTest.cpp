@@ -175,14 +175,36 @@ TEST(DebrisTileSets, APieceOutsideATilesSetContributesNothingToIt) {
   }
 }
 
+// Tiles a little smaller than the largest pieces' reach, as in a 720p
+// output, so that a reach cut short leaves some covered pixel out.
+constexpr int kShedW = 640, kShedH = 360;
+
+// Twelve frames of the shedding disc in `material`, binned as `texts` say,
+// and how many pieces the tiles' sets listed over them.
+struct BinnedRun {
+  std::vector<std::vector<Texel>> frames;
+  long listed = 0;
+};
+BinnedRun RunShedding(float material, const DebrisProgramTexts& texts) {
+  BinnedRun r;
+  auto rig = SheddingDisc(kShedW, kShedH, 0.5f, texts);
+  if (!rig) return r;
+  rig->params.material = material;
+  for (int f = 0; f < 12; ++f) {
+    EXPECT_TRUE(rig->Frame());
+    r.frames.push_back(rig->Output());
+    for (const Texel& set : testkit::Read(rig->Stage().Resources().Bins()))
+      for (int piece = 0; piece < kPieces; ++piece) r.listed += Listed(set, piece) ? 1 : 0;
+  }
+  return r;
+}
+
 // Clouds and leaves are binned by where their coverage can reach at their
 // size and flutter now, not by the draw's reach over their whole life: the
 // frames, pixel for pixel, are those of bins by the draw's reach, with
 // fewer pieces listed.
 TEST(DebrisTileSets, PiecesBinnedByTheirReachNowLoseNoPixel) {
-  // Tiles a little smaller than the largest pieces' reach, as in a 720p
-  // output, so that a reach cut short leaves some covered pixel out.
-  constexpr int kW = 640, kH = 360;
+  constexpr int kW = kShedW, kH = kShedH;
   // Every material whose shape has a worked-out bound.
   struct Material {
     float value;
@@ -193,29 +215,15 @@ TEST(DebrisTileSets, PiecesBinnedByTheirReachNowLoseNoPixel) {
                                 {11.0f, true}};
   for (const auto [material, muchFewer] : materials) {
   SCOPED_TRACE(material);
-  struct Run {
-    std::vector<std::vector<Texel>> frames;
-    long listed = 0;
-  };
   const auto disc = [](float u, float v) {
     return std::hypot(u - 0.5f, v - 0.5f) < 0.25f ? Texel{u, v, 0.5f, 1.0f} : Texel{0, 0, 0, 0};
   };
   auto run = [&](bool tight) {
-    Run r;
     DebrisProgramTexts texts = DebrisProgramTexts::Embedded();
     texts.binnedByReachNow = tight;
-    auto rig = SheddingDisc(kW, kH, 0.5f, texts);
-    if (!rig) return r;
-    rig->params.material = material;
-    for (int f = 0; f < 12; ++f) {
-      EXPECT_TRUE(rig->Frame());
-      r.frames.push_back(rig->Output());
-      for (const Texel& set : testkit::Read(rig->Stage().Resources().Bins()))
-        for (int piece = 0; piece < kPieces; ++piece) r.listed += Listed(set, piece) ? 1 : 0;
-    }
-    return r;
+    return RunShedding(material, texts);
   };
-  const Run tight = run(true), loose = run(false);
+  const BinnedRun tight = run(true), loose = run(false);
   ASSERT_EQ(tight.frames.size(), loose.frames.size());
   int covered = 0;
   for (std::size_t f = 0; f < tight.frames.size(); ++f)
@@ -242,27 +250,12 @@ TEST(DebrisTileSets, PiecesBinnedByTheirReachNowLoseNoPixel) {
 // for pixel, are those of bins by that disc, with clearly fewer pieces
 // listed.
 TEST(DebrisTileSets, CloudsListedWhereTheirLobesCanShowLoseNoPixel) {
-  constexpr int kW = 640, kH = 360;
-  struct Run {
-    std::vector<std::vector<Texel>> frames;
-    long listed = 0;
-  };
-  auto run = [&](bool byLobes) {
-    Run r;
+  auto run = [](bool byLobes) {
     DebrisProgramTexts texts = DebrisProgramTexts::Embedded();
     texts.cloudsBinnedByLobes = byLobes;
-    auto rig = SheddingDisc(kW, kH, 0.5f, texts);
-    if (!rig) return r;
-    rig->params.material = 7.0f;  // "Gas Fire"
-    for (int f = 0; f < 12; ++f) {
-      EXPECT_TRUE(rig->Frame());
-      r.frames.push_back(rig->Output());
-      for (const Texel& set : testkit::Read(rig->Stage().Resources().Bins()))
-        for (int piece = 0; piece < kPieces; ++piece) r.listed += Listed(set, piece) ? 1 : 0;
-    }
-    return r;
+    return RunShedding(7.0f, texts);  // "Gas Fire"
   };
-  const Run lobes = run(true), discs = run(false);
+  const BinnedRun lobes = run(true), discs = run(false);
   ASSERT_EQ(lobes.frames.size(), 12u);
   ASSERT_EQ(discs.frames.size(), 12u);
   for (std::size_t f = 0; f < lobes.frames.size(); ++f)
