@@ -218,19 +218,21 @@ void main() {
     float endB = look.x;
     m = mix(m, min(m, blob) + blob * 0.35, endB) * (1.0 - 0.85 * endB);
 
-    // A piece left out adds exactly nothing below: its colour is finite.
+    // A piece left out adds exactly zero below, by selects, whatever its
+    // colour holds (a product with 0 would carry a NaN).
     m *= look.y;
-    m = !far && m > 0.001 ? m : 0.0;
+    bool drawn = !far && m > 0.001;
 
     bool isFront = look.z < 0.0;
     if (emissive > 0.0) {
+      vec3 glow = drawn ? c.rgb * m * emissive : vec3(0.0);
       if (isFront)
-        glowF += c.rgb * m * emissive;
+        glowF += glow;
       else
-        glowB += c.rgb * m * emissive;
+        glowB += glow;
       c *= 1.0 - emissive;
     }
-    c *= m;
+    c = drawn ? c * m : vec4(0.0);
     if (isFront)
       front = c + front * (1.0 - c.a);
     else

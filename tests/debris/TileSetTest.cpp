@@ -175,6 +175,42 @@ TEST(DebrisTileSets, APieceOutsideATilesSetContributesNothingToIt) {
   }
 }
 
+// Where a listed piece does not draw (out of the pixel's reach or under
+// the cut), it leaves the composite exactly as it was, whatever its colour
+// holds: a piece whose phase, and so its colour, is not a number changes
+// no pixel of its tiles beyond its outline.
+TEST(DebrisTileSets, AListedPieceThatDoesNotDrawLeavesThePixelAsItWas) {
+  constexpr int kW = 256, kH = 144;
+  std::string why;
+  auto rig = StageRig::Create(&why, kW, kH);
+  ASSERT_TRUE(rig) << why;
+  rig->renderW = kW;
+  rig->renderH = kH;
+  ASSERT_TRUE(rig->Frame());  // makes the set
+
+  const float px = 128.0f, py = 72.0f, size = 0.05f;  // a grain, well above the floor
+  State without{};
+  without[3] = StillAt(*rig, px - 20.0f, py, size);  // a neighbour that draws
+  State with = without;
+  with[40] = StillAt(*rig, px, py, size);
+  with[40].s2.y = NAN;
+  const Drawn a = DrawState(*rig, with);
+  const Drawn b = DrawState(*rig, without);
+
+  // A grain is exactly transparent beyond its size (sz pixels here).
+  const float outline = 1.5f * size * kH;
+  int checked = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      if (std::hypot(x + 0.5f - px, y + 0.5f - py) <= outline) continue;
+      const std::size_t k = std::size_t(y) * kW + x;
+      for (int c = 0; c < 4; ++c) ASSERT_EQ(a.out[k][c], b.out[k][c]) << x << "," << y;
+      const int tile = (y / kTile) * ((kW + kTile - 1) / kTile) + x / kTile;
+      checked += Listed(a.sets[std::size_t(tile)], 40) ? 1 : 0;
+    }
+  EXPECT_GT(checked, 100) << "pixels of the piece's own tiles beyond its outline";
+}
+
 // Tiles a little smaller than the largest pieces' reach, as in a 720p
 // output, so that a reach cut short leaves some covered pixel out.
 constexpr int kShedW = 640, kShedH = 360;
