@@ -253,11 +253,15 @@ void main() {
   // drop or a streak, is squeezed back along its travel by one frame of
   // shutter.
   vec4 place;
+  vec2 origin = now.xy;  // its flutter-moved centre
+  float squeeze = 0.0;
   if (mQuant > 0.5) {
     float q = max(sz, 0.004);
     place = vec4((floor(cp / q) + 0.5) * q, 0.0, 0.0);
+    origin = place.xy;
   } else if (spd > 1e-4 && mShape != 3 && mShape != 6) {
-    place = vec4(fl.x, 1.0 - 1.0 / (1.0 + blurLen), vP / spd);
+    squeeze = 1.0 - 1.0 / (1.0 + blurLen);
+    place = vec4(fl.x, squeeze, vP / spd);
     // The squeeze shortens distances along the travel only: where the
     // coverage can pass the cut is an ellipse, R sizes now across the
     // travel and R (1 + blurLen) along it, which lies within the capsule of
@@ -297,11 +301,8 @@ void main() {
 
   vec4 lobes = vec4(0.0);
   vec4 lobesMore = vec4(0.0);
-  if (mShape == 4) {
-    bool squeezed = !(mQuant > 0.5) && place.y > 0.0;
-    CloudLobes(mQuant > 0.5 ? place.xy : now.xy, ca, sa, sz, squeezed ? place.y : 0.0,
-               squeezed ? place.zw : vec2(0.0), shape, more.x, lobes, lobesMore);
-  }
+  if (mShape == 4)
+    CloudLobes(origin, ca, sa, sz, squeeze, place.zw, shape, more.x, lobes, lobesMore);
 
   vec4 rows[kReachRows];
   rows[kCentreRow] = vec4(cp, ext, 1.0 / max(2.0 * sz0 * sz0, 1e-6));
