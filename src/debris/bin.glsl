@@ -91,15 +91,14 @@ bool CapsuleMeets(vec2 a, vec2 b, float radius, vec2 pLo, vec2 pHi) {
 }
 
 // Whether a cloud's coverage can pass the cut in the box: each lobe and the
-// blob at their largest over it (see CloudLobes in reach.glsl), summed and
-// scaled as the draw's coverage. NaN lists the piece.
+// blob at their largest over it, at the box's nearest points to them (see
+// CloudLobes in reach.glsl). NaN lists the piece.
 bool CloudMayShow(vec4 lobes, vec4 lobesMore, float endB, float fade, vec2 pLo, vec2 pHi) {
   float g2 = lobesMore.z * lobesMore.z;
-  float centre = g2 * NearestSquared(lobes.xy, pLo, pHi);
-  float sum = exp(-2.2 * centre) + 0.7 * exp(-3.0 * g2 * NearestSquared(lobes.zw, pLo, pHi)) +
-              0.6 * exp(-3.5 * g2 * NearestSquared(lobesMore.xy, pLo, pHi));
-  float blob = 0.85 * exp(-1.6 * centre);
-  float bound = (sum * lobesMore.w + 0.35 * endB * blob) * (1.0 - 0.85 * endB) * fade;
+  float bound = CloudCoverageAtMost(g2 * NearestSquared(lobes.xy, pLo, pHi),
+                                    g2 * NearestSquared(lobes.zw, pLo, pHi),
+                                    g2 * NearestSquared(lobesMore.xy, pLo, pHi), lobesMore.w,
+                                    endB, fade);
   return !(bound < kCut);
 }
 

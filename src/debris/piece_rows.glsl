@@ -1,3 +1,6 @@
+// What the reach, bin and draw texts share about a piece's rows and its
+// coverage.
+//
 // Where the reach target's rows (reach.glsl) depend on the material. A
 // material that neither flutters nor snaps to a grid measures every piece
 // from its own centre: the flutter's offset, kPlaceRow's x, is always 0
@@ -10,3 +13,16 @@
 // the bounds of where it can (reach.glsl, bin.glsl) leave a tenth of that
 // for rounding.
 const float kCut = 0.0009;
+
+// The most a cloud's coverage can be where its own centre and its two
+// offset lobes' centres lie at least these squared distances away, in
+// sizes now: the draw's three lobes times `scale` (0.32 / growth^2) and,
+// while it fades, 0.35 of the blob it melts into (about its centre), times
+// its fade. The reach pass bounds a cloud by a disc with it, the bins by
+// its lobes.
+float CloudCoverageAtMost(float centre, float lobe1, float lobe2, float scale, float endB,
+                          float fade) {
+  float lobes = exp(-2.2 * centre) + 0.7 * exp(-3.0 * lobe1) + 0.6 * exp(-3.5 * lobe2);
+  float blob = 0.85 * exp(-1.6 * centre);
+  return (lobes * scale + 0.35 * endB * blob) * (1.0 - 0.85 * endB) * fade;
+}

@@ -59,14 +59,11 @@ float BlobReach(float endB, float fade, float cut) {
   return peak > cut ? sqrt(log(peak / cut) / 1.6) : 0.0;
 }
 
-// A cloud's coverage where |l| >= R >= 0.45: three lobes of 0.32 with
-// centres 0.45 and 0.4 from its own, divided by its growth squared, plus
-// the blob, falling with R.
+// A cloud's coverage where |l| >= R >= 0.45, falling with R: its offset
+// lobes' centres lie 0.45 and 0.4 from its own.
 float CloudBound(float R, float grow, float endB, float fade) {
-  float lobes = 0.32 * (exp(-2.2 * R * R) + 0.7 * exp(-3.0 * (R - 0.45) * (R - 0.45)) +
-                        0.6 * exp(-3.5 * (R - 0.4) * (R - 0.4)));
-  float blob = 0.85 * exp(-1.6 * R * R);
-  return (lobes / (grow * grow) + 0.35 * endB * blob) * (1.0 - 0.85 * endB) * fade;
+  return CloudCoverageAtMost(R * R, (R - 0.45) * (R - 0.45), (R - 0.4) * (R - 0.4),
+                             0.32 / (grow * grow), endB, fade);
 }
 
 float CloudReach(float grow, float endB, float fade) {
