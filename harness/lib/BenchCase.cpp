@@ -107,9 +107,12 @@ int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE
       glFinish();
       return result == kFFSuccess ? MsSince(start) : -1.0;
     };
+    const std::string pluginFailed = "the plug-in failed frame " + std::to_string(i);
     double pluginMs = 0, referenceMs = 0;
     if (reference) {
+      // A failed frame stops the case before the reference draws.
       pluginMs = timeFrame(*host);
+      if (pluginMs < 0) return fail(pluginFailed);
       const Clock::time_point referenceStart = Clock::now();
       host->BindHostFramebuffer();
       reference->Draw(host->Input().Record());
@@ -125,7 +128,7 @@ int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE
       pluginMs = timeFrame(*host);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (pluginMs < 0) return fail("the plug-in failed frame " + std::to_string(i));
+    if (pluginMs < 0) return fail(pluginFailed);
     if (referenceMs < 0) return fail("--against: the other build failed frame " + std::to_string(i));
 
     const auto errors = context->TakeErrors();
