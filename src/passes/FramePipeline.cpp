@@ -15,11 +15,9 @@
 #include "passes/PassBindings.h"
 #include "passes/PhysicsPasses.h"
 
-std::unique_ptr<FXPipeline> CreateFramePipeline() {
-  return std::make_unique<passes::FramePipeline>();
-}
-
 namespace passes {
+
+std::unique_ptr<FXPipeline> CreateFramePipeline() { return std::make_unique<FramePipeline>(); }
 
 namespace {
 
