@@ -148,7 +148,7 @@ bool DebrisResources::AnyProgramReady() const {
   return any;
 }
 
-bool DebrisResources::SetReady() const {
+bool DebrisResources::PieceStateReady() const {
   for (int copy = 0; copy < 2; ++copy) {
     for (const RenderTarget& t : state_[copy])
       if (!t.IsReady()) return false;
@@ -207,7 +207,7 @@ bool DebrisResources::EnsureDebrisResources(int width, int height, int outputWid
   // The set does not depend on the size: only a missing set is made. It is
   // all or nothing: without it debris is off this frame and the next frame
   // makes the whole set afresh.
-  if (SetReady() || CreateSet()) return true;
+  if (PieceStateReady() || CreateSet()) return true;
   FreeSet();
   return false;
 }

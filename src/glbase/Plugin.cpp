@@ -134,7 +134,7 @@ void Plugin::AdvanceClock() {
   clock_.Advance(DemoClockRequested(), platform::RealTimeNanos(), HostTime());
   // Spectrum parameters follow their descriptors' element values, which the
   // host writes with the element-value call.
-  for (auto& [fft, bins] : spectrum_) {
+  for (const std::shared_ptr<ParamFFT>& fft : spectrum_) {
     for (std::size_t i = 0; i < params_.size(); ++i) {
       if (params_[i] != fft) continue;
       const ParamDescriptor* d = Descriptor(static_cast<FFUInt32>(i));
@@ -143,7 +143,6 @@ void Plugin::AdvanceClock() {
       for (std::size_t b = 0; b < dst.size() && b < d->elements.size(); ++b) {
         dst[b] = d->elements[b].value;
       }
-      bins = dst;
       break;
     }
   }
@@ -254,7 +253,7 @@ void Plugin::AppendParam(const std::shared_ptr<Param>& param) {
     if (ParamDescriptor* d = Descriptor(index)) {
       d->elements.assign(fft->Bins().size(), ParamElement{});
     }
-    spectrum_.emplace(fft, fft->Bins());
+    spectrum_.push_back(fft);
   }
   params_.push_back(param);
 }

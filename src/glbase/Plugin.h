@@ -3,7 +3,6 @@
 // parameter objects, assembles and builds the main program, keeps the clock
 // and sends the standard and parameter uniforms every frame.
 
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -112,7 +111,7 @@ class Plugin : public CFFGLPlugin {
 
   std::string fragmentCode_;
   ParamList params_;
-  std::map<std::shared_ptr<ParamFFT>, std::vector<float>> spectrum_;
+  std::vector<std::shared_ptr<ParamFFT>> spectrum_;
   ShaderProgram mainProgram_;
   MainProgramVariants variants_;
   ShaderProgram* frameProgram_ = &mainProgram_;

@@ -184,6 +184,7 @@ void FramePipeline::DebrisOutput(FrameContext& f, const RenderTarget& picture) {
   // The binning is timed on its own; the rest counts as the debris stage.
   if (!debris_.Simulate(in, f.quad)) return;
   PassTimerBegin(kTimeDebrisBins);
+  debris_.Reach(in, f.quad);
   debris_.Bin(in, f.quad);
   PassTimerBegin(kTimeDebris);
   debris_.Draw(in, f.quad);

@@ -21,7 +21,7 @@ void RunPhysics(FrameContext& f, FieldTargets& t, float inertia) {
   // Where the field is flat the flow's weight is 0: the tiles the flow
   // tile test leaves unflagged take the form without the flow.
   if (kFrameShortcuts) {
-    DrawPass(f.programs.flowTiles, t.tileFlags, f.quad, {{unit::kInput, field}},
+    DrawPassReading(f.programs.flowTiles, t.tileFlags, f.quad, {{unit::kInput, field}},
              [&](ShaderProgram& p) {
                p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
                p.SetInt(tile_quads::kTilePixels, kFieldTilePixels);
@@ -44,7 +44,7 @@ void RunPhysics(FrameContext& f, FieldTargets& t, float inertia) {
 
 void RunInertiaPass(FrameContext& f, FieldTargets& t) {
   const float aspYX = float(f.viewport.height) / float(std::max(1, f.viewport.width));
-  DrawPass(f.programs.inertia, t.inertia, f.quad,
+  DrawPassReading(f.programs.inertia, t.inertia, f.quad,
            {{unit::kInput, t.physics.CurrentPhys().TextureName()}},
            [&](ShaderProgram& p) { p.SetFloat(uniform::kAspYX, aspYX); });
 }

@@ -75,7 +75,7 @@ bool Stabilisation::Run(FrameContext& f, const StabilisationControls& c) {
   const bool sameSize =
       kFrameShortcuts && size_ == InputTextureSize(f.hardwareWidth, f.hardwareHeight);
   ShaderProgram& program = sameSize ? f.programs.stabiliseTexels : f.programs.stabilise;
-  DrawPassOver(program, stabilised_.Next(), {0, 0, drawn.width, drawn.height},
+  DrawPassOverArea(program, stabilised_.Next(), {0, 0, drawn.width, drawn.height},
                f.quad, [&](ShaderProgram& p, BoundInputs& inputs) {
                  inputs.Bind({unit::kInput, f.hostInput});
                  inputs.Bind({unit::kMask, stabilised_.Current().TextureName()});
@@ -91,7 +91,7 @@ bool Stabilisation::Run(FrameContext& f, const StabilisationControls& c) {
   if (reveal) {
     const float warm = (reveal_.warmup.Warm() && stabilised_.warmup.Warm()) ? 1.0f : 0.0f;
     const RenderTarget& previous = stabilised_.Next();  // last frame's picture
-    DrawPass(f.programs.reveal, reveal_.Next(), f.quad,
+    DrawPassReading(f.programs.reveal, reveal_.Next(), f.quad,
              {{unit::kInput, f.input},
               {unit::kMask, previous.TextureName()},
               {unit::kThird, reveal_.Current().TextureName()}},

@@ -40,6 +40,7 @@ Drawn DrawState(StageRig& rig, const State& s, const Picture& atlas = nullptr) {
   rig.WriteState(s);
   if (atlas) Fill(rig.Stage().Resources().Atlas(rig.Stage().CurrentCopy()), atlas);
   glBindFramebuffer(GL_FRAMEBUFFER, rig.Host().FramebufferName());
+  rig.Stage().Reach(in, rig.Quad());
   rig.Stage().Bin(in, rig.Quad());
   rig.Stage().Draw(in, rig.Quad());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
