@@ -77,7 +77,7 @@ FFResult Plugin::GLSetup(const FFGLViewportStruct& viewport) {
       if (params_[i]->Name() != name) continue;
       if (IsFloatUniform(params_, i) && folds.size() < MainProgramVariants::kMaxFolds) {
         foldParams_.push_back(i);
-        folds.push_back("#define " + name + " 0.0\n");
+        folds.push_back(glsl_text::DefineLine(name, "0.0"));
       }
       break;
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "glbase/GlslDefines.h"
 #include "glbase/MainProgramVariants.h"
 #include "glbase/PluginClock.h"
 #include "glbase/ScreenQuad.h"
@@ -87,7 +88,7 @@ class Plugin : public CFFGLPlugin {
   // "#ifndef <name>". Registered before any parameter fold, in bit order.
   // Together at most MainProgramVariants::kMaxFolds; the first registered win.
   void FoldUniform(const std::string& name, const std::string& value) {
-    const std::string line = "#define " + name + " " + value + "\n";
+    const std::string line = glsl_text::DefineLine(name, value);
     for (const std::string& l : foldUniformLines_)
       if (l == line) return;  // a repeated GL setup registers again
     foldUniformLines_.push_back(line);
