@@ -44,7 +44,6 @@ constexpr const char* kDt = "dt";
 constexpr const char* kAmount = "amount";
 constexpr const char* kInertia = "inertia";
 constexpr const char* kSeed = "seed";
-constexpr const char* kStage = "stage";
 constexpr const char* kAspect = "aspect";
 constexpr const char* kLastDt = "lastDt";
 constexpr const char* kPtime = "ptime";
