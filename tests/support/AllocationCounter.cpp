@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(_WIN32)
+#include <malloc.h>
+#endif
+
 #if defined(__GLIBC__)
 #include <link.h>
 
@@ -77,14 +81,23 @@ void* RawAllocate(std::size_t n) {
 #endif
 }
 
-// The same for the aligned forms; memory that free releases either way.
+// The same for the aligned forms, with the release that matches.
 void* RawAllocateAligned(std::size_t n, std::size_t alignment) {
   if (alignment < sizeof(void*)) alignment = sizeof(void*);
 #if defined(__GLIBC__)
   return __libc_memalign(alignment, n);
+#elif defined(_WIN32)
+  return _aligned_malloc(n, alignment);
 #else
   void* p = nullptr;
   return posix_memalign(&p, alignment, n) == 0 ? p : nullptr;
+#endif
+}
+void RawFreeAligned(void* p) {
+#if defined(_WIN32) && !defined(__GLIBC__)
+  _aligned_free(p);
+#else
+  std::free(p);
 #endif
 }
 }  // namespace
@@ -177,8 +190,8 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { RawFreeAligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { RawFreeAligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { RawFreeAligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { RawFreeAligned(p); }
 #pragma GCC diagnostic pop
