@@ -127,6 +127,14 @@ TEST_F(RealPluginTest, RendersCleanFramesAndLeavesTheHostStateAlone) {
     EXPECT_GT(MeanAlphaWhere(last, input, true), 0.7);
     EXPECT_LT(MeanAlphaWhere(last, input, false), 0.02);
   }
+  // The debris stage draws the final picture with units of its own.
+  auto host = MakeHost(80, 45, true, 5);
+  ASSERT_TRUE(host);
+  std::string why;
+  ASSERT_TRUE(host->Instance().Set("Material", "Sand Dust", &why)) << why;
+  ASSERT_TRUE(host->Instance().Set("Debris", "1", &why)) << why;
+  RenderChecked(*host, 0, 4, "busy host on unit 5, debris");
+  EXPECT_EQ(host->StateAfter().activeTexture, 5);
 }
 
 TEST_F(RealPluginTest, ManualProgressRunsFromWholeToGone) {
