@@ -4,6 +4,7 @@
 #include <string>
 
 #include "GlslTexts.h"
+#include "glbase/FrameShortcuts.h"
 #include "glbase/PassDraw.h"
 
 namespace {
@@ -38,7 +39,8 @@ DebrisProgramTexts DebrisProgramTexts::Embedded() {
   static const std::string reach =
       WithLine(WithPiecePrelude(glsl::debris_reach), glsl::debris_hash);
   static const std::string bin = WithPiecePrelude(glsl::debris_bin);
-  static const std::string draw = WithPiecePrelude(glsl::debris_draw);
+  static const std::string draw =
+      WithLine(WithPiecePrelude(glsl::debris_draw), kFrameShortcuts ? "" : "#define FX_EVERY_PIECE 1\n");
   return {glsl::passes_pass_vertex,       update.c_str(),      draw.c_str(),
           glsl::debris_atlas,             reach.c_str(),       bin.c_str(),
           glsl::glbase_tile_quads_vertex, glsl::debris_plain,  glsl::glbase_texel_copy};

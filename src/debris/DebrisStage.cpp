@@ -4,6 +4,7 @@
 
 #include "debris/DebrisMaterials.h"
 #include "glbase/DrawBufferFormat.h"
+#include "glbase/FrameShortcuts.h"
 #include "glbase/ScopedBindings.h"
 #include "glbase/PassDraw.h"
 #include "glbase/TexelBlit.h"
@@ -151,6 +152,8 @@ void DebrisStage::Bin(const DebrisInputs& in, ScreenQuad& quad) {
        {reach_unit::kS3, state(3)},
        {reach_unit::kS1, state(1)}},
       [&](ShaderProgram& p) { SetReachUniforms(p, in); });
+  // Without the bins every pixel gathers every piece (Draw).
+  if (!kFrameShortcuts) return;
   const GLuint reach = resources_.Reach().TextureName();
   if (resources_.BinsReadRegions()) {
     ::DrawPass(resources_.RegionBinProgram(), resources_.Regions(), quad,
@@ -168,6 +171,15 @@ void DebrisStage::Draw(const DebrisInputs& in, ScreenQuad& quad) {
                       {draw_unit::kAtlas, resources_.Atlas(current_).TextureName()},
                       {draw_unit::kReach, resources_.Reach().TextureName()},
                       {draw_unit::kBins, bins.TextureName()}});
+  if (!kFrameShortcuts) {
+    // One draw over the whole output, into the framebuffer bound on entry.
+    glViewport(in.viewportX, in.viewportY, in.viewportWidth, in.viewportHeight);
+    ShaderProgram& program = resources_.DrawProgram(row_);
+    ScopedProgramUse use(program.ProgramName());
+    SetDrawUniforms(program);
+    quad.DrawQuad();
+    return;
+  }
   // Where the output takes the picture's texels as they are, the picture is
   // blitted into the pieces' target under the pieces, and the target
   // blitted whole to the output: two copies of memory, cheaper than a copy

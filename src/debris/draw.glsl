@@ -58,11 +58,16 @@ void main() {
   vec3 glowB = vec3(0.0);
   float floorShadow = 0.0;
   bool inShadowBand = uv.y < 0.08;
+#ifdef FX_EVERY_PIECE
+  // Every piece, whether or not it can reach this pixel's tile.
+  uvec4 set = uvec4((1u << uint(kPiecesPerWord)) - 1u);
+#else
   // The pieces' own target starts with the first tile. In floats: integers
   // divided by a uniform are one scalar division per pixel on a CPU
   // rasteriser. Exact, as a pixel centre lies half a pixel inside its tile.
   ivec2 bin = ivec2(floor(gl_FragCoord.xy / float(tilePixels)));
   uvec4 set = uvec4(texelFetch(binTex, bin, 0));
+#endif
 
   // The room light and the floor are the same for every piece of this
   // pixel: read them once. Only tiles with pieces come here.

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "GlslTexts.h"
+#include "glbase/FrameShortcuts.h"
 #include "glbase/ParamUniforms.h"
 #include "platform/Platform.h"
 
@@ -150,7 +151,7 @@ void Plugin::AdvanceClock() {
 
 ShaderProgram& Plugin::ChooseMainProgram(unsigned uniformFolds) {
   frameProgram_ = &mainProgram_;
-  if (!variantsOn_) return mainProgram_;
+  if (!variantsOn_ || !kFrameShortcuts) return mainProgram_;
   const std::size_t uniforms = variants_.FoldCount() - foldParams_.size();
   unsigned key = uniformFolds & ((1u << uniforms) - 1u);
   for (std::size_t i = 0; i < foldParams_.size(); ++i) {

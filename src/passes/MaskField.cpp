@@ -1,5 +1,6 @@
 #include "passes/MaskField.h"
 
+#include "glbase/FrameShortcuts.h"
 #include "passes/FieldTargets.h"
 #include "passes/FrameContext.h"
 #include "passes/PassBindings.h"
@@ -21,6 +22,7 @@ float TilesBeyond(int texels) { return float(tile_quads::TilesFor(texels, kField
 // tile of `tilePixels` is not 0.
 void ZeroTiles(FrameContext& f, const RenderTarget& src, int tilePixels, float reachX,
                float reachY, const RenderTarget& flags) {
+  if (!kFrameShortcuts) return;  // only the split draws read the flags
   DrawPass(f.programs.zeroTiles, flags, f.quad, {{unit::kInput, src.TextureName()}},
            [&](ShaderProgram& p) {
              p.SetVec2(uniform::kReach, reachX, reachY);

@@ -20,11 +20,13 @@ void RunPhysics(FrameContext& f, FieldTargets& t, float inertia) {
 
   // Where the field is flat the flow's weight is 0: the tiles the flow
   // tile test leaves unflagged take the form without the flow.
-  DrawPass(f.programs.flowTiles, t.tileFlags, f.quad, {{unit::kInput, field}},
-           [&](ShaderProgram& p) {
-             p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
-             p.SetInt(tile_quads::kTilePixels, kFieldTilePixels);
-           });
+  if (kFrameShortcuts) {
+    DrawPass(f.programs.flowTiles, t.tileFlags, f.quad, {{unit::kInput, field}},
+             [&](ShaderProgram& p) {
+               p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
+               p.SetInt(tile_quads::kTilePixels, kFieldTilePixels);
+             });
+  }
   // Both stages share every formula and input: one draw writes the spring
   // state and the physics field together.
   ScopedTargetBinding bind(out.FramebufferName());

@@ -1,6 +1,7 @@
 #include "passes/Stabilisation.h"
 
 #include "framework/FXBase.h"
+#include "glbase/FrameShortcuts.h"
 #include "passes/FrameContext.h"
 #include "passes/PassBindings.h"
 #include "passes/PassPrograms.h"
@@ -69,8 +70,10 @@ bool Stabilisation::Run(FrameContext& f, const StabilisationControls& c) {
   // neighbours of every texel of this and last frame's picture and its trail
   // spreads in from the padding, so while it is wanted the whole pair is
   // drawn, also on frames before it can draw, whose picture it then reads.
-  const Size drawn = c.revealWanted ? size_ : StabilisedRegion(size_, f.maxU, f.maxV);
-  const bool sameSize = size_ == InputTextureSize(f.hardwareWidth, f.hardwareHeight);
+  const Size drawn =
+      c.revealWanted || !kFrameShortcuts ? size_ : StabilisedRegion(size_, f.maxU, f.maxV);
+  const bool sameSize =
+      kFrameShortcuts && size_ == InputTextureSize(f.hardwareWidth, f.hardwareHeight);
   ShaderProgram& program = sameSize ? f.programs.stabiliseTexels : f.programs.stabilise;
   DrawPassOver(program, stabilised_.Next(), {0, 0, drawn.width, drawn.height},
                f.quad, [&](ShaderProgram& p, BoundInputs& inputs) {
