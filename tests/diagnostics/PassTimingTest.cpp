@@ -113,10 +113,10 @@ TEST_F(DiagnosticsTest, TheDetailLineComesOnlyWhenAskedFor) {
 
 // One timer point at a time has all of its frames' work: its own column
 // rises above every other, so no two columns can trade places. The binning
-// shows in the debris column and, in the detail line, on its own. Each stage
-// ends with the GPU idle, as the pipeline's stages, which draw into targets
-// of their own, end on a software rasteriser: one that held every draw of a
-// frame until its end would charge a stage's draws to the stages before it.
+// shows in the debris column and, in the detail line, on its own. The GPU
+// is idle at each stage's start and end: a software rasteriser that runs a
+// stage's draws together with the next query's start or the previous one's
+// end charges part of them to that neighbour.
 TEST_F(DiagnosticsTest, EachColumnTimesItsOwnStage) {
   std::string why;
   auto reference = harness::PassThroughReference::Create(&why);
@@ -128,24 +128,29 @@ TEST_F(DiagnosticsTest, EachColumnTimesItsOwnStage) {
   diagnostics::testing::SetPassTimesDetailOn(true);
   output->Bind();
   constexpr const char* kLabels[] = {"stab", "fields", "hist", "pre", "state", "main", "blit", "debris"};
-  // A first window, unread, so that no column carries a query's first use.
-  CaptureStderr();
-  for (int frame = 0; frame < 30; ++frame) TimedFrame(diagnostics::kTimerPoints);
-  GetCapturedStderr();
-  for (int busy = 0; busy < diagnostics::kTimerPoints; ++busy) {
-    const bool bins = busy == diagnostics::kTimeDebrisBins;
-    const int column = bins ? int(diagnostics::kTimeDebris) : busy;
-    SCOPED_TRACE(bins ? "busy: the binning" : std::string("busy: ") + kLabels[busy]);
+  // 30 frames with the work at timer point `busy` (none for -1); what they print.
+  auto window = [&](int busy) {
     CaptureStderr();
     for (int frame = 0; frame < 30; ++frame) {
       for (int k = 0; k < diagnostics::kTimerPoints; ++k) {
         diagnostics::PassTimerBegin(k);
         glFinish();
-        for (int i = 0; k == busy && i < 8; ++i) reference->Draw(input->Record());
+        for (int i = 0; k == busy && i < 16; ++i) reference->Draw(input->Record());
+        glFinish();
       }
       diagnostics::PassTimesFrameEnd();
     }
-    const std::string printed = GetCapturedStderr();
+    return GetCapturedStderr();
+  };
+  // A first window with work, unread: on the software rasteriser a query's
+  // first measurement after it was made can read as the time since the
+  // machine started.
+  window(0);
+  for (int busy = 0; busy < diagnostics::kTimerPoints; ++busy) {
+    const bool bins = busy == diagnostics::kTimeDebrisBins;
+    const int column = bins ? int(diagnostics::kTimeDebris) : busy;
+    SCOPED_TRACE(bins ? "busy: the binning" : std::string("busy: ") + kLabels[busy]);
+    const std::string printed = window(busy);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(printed, m, kLineWithDetail)) << printed;
     const std::vector<double> ms = Columns(m[1].str());
