@@ -11,7 +11,8 @@
 //                                     (the other build's ms with --against)
 //   bench-gl-error <text>             (the first GL error only)
 //   bench-error <text>                (then the case stops)
-// Lines the plug-in prints ("passes ms: ...") arrive in between.
+// Lines the plug-in prints ("passes ms: ..." and "pass detail ms: ...")
+// arrive in between.
 
 #include <cstdio>
 #include <optional>
