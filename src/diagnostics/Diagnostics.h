@@ -74,12 +74,12 @@ class PerfLog {
 // binning on its own, under a heading no reader of the first line matches:
 //   "pass detail ms: debris_bin <ms>"
 enum TimerPoint : int {
-  kTimeStabilisation,  // parameter reads and the stabilisation stage
+  kTimeStabilisation,  // the frame's plan (parameter reads, new targets) and the stabilisation stage
   kTimeFields,         // mask field, motion, physics, inertia, OnFieldsReady
   kTimePastFrames,     // past-frame capture
   kTimePre,            // pre pass
   kTimeState,          // state passes
-  kTimeMain,           // the main pass with its destination's setup
+  kTimeMain,           // the main pass, with its tile test when it is drawn in forms
   kTimeUpscale,        // upscale blit, when one runs
   kTimeDebris,         // debris stage, when it runs, but for its binning
   kPassSlots,          // the printed columns
