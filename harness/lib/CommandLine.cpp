@@ -99,7 +99,28 @@ void AddInputOptions(CLI::App& app, HostOptions* o) {
         *why = "\"" + k + "\": the key is \"luma\" or \"alpha\"";
         return false;
       }));
+  app.add_option_function<std::string>(
+         "--fit", [o](const std::string& t) { ParseFit(t, &o->fit, nullptr); },
+         "an input of another shape than the picture: bars (default) keeps it whole,\n"
+         "with transparent bars; crop fills the picture and cuts off the rest")
+      ->type_name("FIT")
+      ->check(Check([](const std::string& t, std::string* why) {
+        Fit f;
+        return ParseFit(t, &f, why);
+      }));
 }
+
+bool ParseFit(const std::string& text, Fit* fit, std::string* whyNot) {
+  const std::string t = Lower(text);
+  if (t == "bars" || t == "crop") {
+    *fit = t == "bars" ? Fit::kBars : Fit::kCrop;
+    return true;
+  }
+  if (whyNot) *whyNot = "\"" + text + "\": the fit is \"bars\" or \"crop\"";
+  return false;
+}
+
+const char* FitText(Fit fit) { return fit == Fit::kCrop ? "crop" : "bars"; }
 
 void AddSetOption(CLI::App& app, std::vector<ParamSetting>* settings) {
   app.add_option_function<std::vector<std::string>>(
@@ -150,6 +171,7 @@ bool FinishHostOptions(const CLI::App& app, HostOptions* o, std::string* whyNot)
     if (preset.input && open("--input")) o->input = *preset.input;
     if (preset.lumaKey && open("--key")) o->lumaKey = *preset.lumaKey;
     if (preset.size && open("--size")) o->size = *preset.size;
+    if (preset.fit && open("--fit")) o->fit = *preset.fit;
     o->settings.insert(o->settings.begin(), preset.parameters.begin(), preset.parameters.end());
   }
   const InputKind kind = o->Kind();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Image.h"
+
 namespace CLI {
 class App;
 }
@@ -50,11 +52,16 @@ struct HostOptions {
   std::string input = "subject";
   bool lumaKey = false;
   Size size;  // empty: from the input (1280x720 for the performer)
+  Fit fit = Fit::kBars;  // an input of another shape than the size
   std::string preset;
   std::vector<ParamSetting> settings;
 
   InputKind Kind() const { return ClassifyInput(input); }
 };
+
+// "bars" or "crop". False with a reason.
+bool ParseFit(const std::string& text, Fit* fit, std::string* whyNot);
+const char* FitText(Fit fit);
 
 // A command's app with the tools' conventions: an option given twice takes
 // the later value (so a script's defaults can be overridden by arguments
@@ -63,7 +70,7 @@ std::unique_ptr<CLI::App> MakeCommandLine(const std::string& description, const 
 
 // The shared options, by name: --plugin, --input, --key, --set, --preset, --size.
 void AddPluginOption(CLI::App& app, HostOptions* options);
-void AddInputOptions(CLI::App& app, HostOptions* options);  // --input and --key
+void AddInputOptions(CLI::App& app, HostOptions* options);  // --input, --key and --fit
 void AddSetOption(CLI::App& app, std::vector<ParamSetting>* settings);
 void AddPresetOption(CLI::App& app, HostOptions* options);
 void AddSizeOption(CLI::App& app, Size* size);

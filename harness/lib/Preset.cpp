@@ -30,7 +30,13 @@ bool ReadInputLine(const std::string& key, const std::string& value, Preset* p, 
     p->size = s;
     return true;
   }
-  *why = "unknown input setting \"" + key + "\" (source, key and size are)";
+  if (key == "fit") {
+    Fit f;
+    if (!ParseFit(value, &f, why)) return *why = "fit = " + *why, false;
+    p->fit = f;
+    return true;
+  }
+  *why = "unknown input setting \"" + key + "\" (source, key, size and fit are)";
   return false;
 }
 
@@ -83,11 +89,12 @@ bool ReadPreset(const std::string& path, Preset* preset, std::string* whyNot) {
 std::string FormatPreset(const Preset& p, const std::string& title) {
   std::ostringstream out;
   out << "# " << title << "\n";
-  if (p.input || p.lumaKey || p.size) {
+  if (p.input || p.lumaKey || p.size || p.fit) {
     out << "\n[input]\n";
     if (p.input) out << "source = " << *p.input << "\n";
     if (p.lumaKey) out << "key = " << (*p.lumaKey ? "luma" : "alpha") << "\n";
     if (p.size) out << "size = " << SizeText(*p.size) << "\n";
+    if (p.fit) out << "fit = " << FitText(*p.fit) << "\n";
   }
   out << "\n[parameters]\n";
   for (const ParamSetting& s : p.parameters) out << s.name << " = " << s.value << "\n";

@@ -7,6 +7,7 @@
 //   source = subject          # subject, a picture, a video or /dev/videoN
 //   key = alpha               # alpha or luma
 //   size = 1280x720
+//   fit = bars                # bars or crop, for an input of another shape
 //
 //   [parameters]
 //   Loop Time = 8             # display or registered name = value
@@ -28,6 +29,7 @@ struct Preset {
   std::optional<std::string> input;
   std::optional<bool> lumaKey;
   std::optional<Size> size;
+  std::optional<Fit> fit;
   std::vector<ParamSetting> parameters;  // origin "FILE:LINE"
 };
 

@@ -299,6 +299,7 @@ void Preview::SavePreset(const std::string& path) {
   const bool file = inputOptions_.Kind() == harness::InputKind::kImage || inputOptions_.Kind() == harness::InputKind::kVideo;
   preset.input = file ? Absolute(inputOptions_.input) : inputOptions_.input;
   if (!options_.host.size.Empty()) preset.size = options_.host.size;
+  if (inputOptions_.fit != harness::Fit::kBars) preset.fit = inputOptions_.fit;
   preset.parameters = harness::CurrentSettings(host_->Instance());
   std::string why;
   if (harness::WritePreset(path, preset, "Saved by qspreview", &why))
@@ -313,10 +314,12 @@ void Preview::LoadPreset() {
   if (!harness::ReadPreset(panel_.presetPath, &preset, &why)) return Say(why);
   harness::HostOptions next = inputOptions_;
   if (preset.input) next.input = *preset.input;
+  if (preset.fit) next.fit = *preset.fit;
   if (preset.size) options_.host.size = *preset.size;
   if (preset.lumaKey && *preset.lumaKey && !host_->Instance().Set("Mask_Source", "Luma Key", &why)) return Say(why);
   if (!harness::ApplySettings(host_->Instance(), preset.parameters, &why)) return Say(why);
-  if (next.input != inputOptions_.input && !OpenSource(next, host_->Size(), &why)) return Say(why);
+  if ((next.input != inputOptions_.input || next.fit != inputOptions_.fit) && !OpenSource(next, host_->Size(), &why))
+    return Say(why);
   panel_.inputText = inputOptions_.input;
   Say("preset loaded from " + Absolute(panel_.presetPath));
 }

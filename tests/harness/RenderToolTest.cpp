@@ -52,7 +52,7 @@ int VideoFrames(const std::string& path) {
 // The first frame of a video, decoded at its own size.
 Image FirstVideoFrame(const std::string& path, int width, int height) {
   std::string why;
-  auto reader = VideoReader::Open(path, width, height, 10, &why);
+  auto reader = VideoReader::Open(path, width, height, 10, Fit::kBars, &why);
   Image frame;
   EXPECT_TRUE(reader && reader->Next(&frame)) << path << ": " << why;
   return frame;
@@ -179,6 +179,81 @@ TEST_F(RenderToolTest, PicturesAndVideosAreUsableInputs) {
     EXPECT_LT(out.At(1, 8)[0], level(frame, 8, 64)) << name;  // still dark to light
     EXPECT_GT(out.At(30, 8)[0], level(frame, 56, 64)) << name;
   }
+}
+
+// The box around the pixels where `inside` holds: {x, y, width, height}.
+template <typename Inside>
+Rect Bounds(const Image& image, Inside inside) {
+  int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (inside(image.At(x, y))) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  return x1 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+TEST_F(RenderToolTest, FootageKeepsItsShapeInAFrameOfAnotherShape) {
+  // A white disc on an opaque red square, as a picture and as a video (and
+  // as a video stored with pixels twice as wide as they are high, squeezed
+  // to half its width), rendered through the stand-in into a 2:1 frame.
+  constexpr int kSide = 60, kRadius = 20;
+  Image square = SolidColor(kSide, kSide, 0.8, 0.1, 0.1, 1);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x)
+      if (std::hypot(x + 0.5 - kSide / 2.0, y + 0.5 - kSide / 2.0) < kRadius)
+        for (int c = 0; c < 3; ++c) square.At(x, y)[c] = 255;
+  std::string why, log;
+  int code = -1;
+  ASSERT_TRUE(WritePng(In("disc.png"), square, &why)) << why;
+  for (const auto& [name, squeeze] : {std::pair{"disc.mp4", ""}, std::pair{"squeezed.mp4", ",scale=30:60,setsar=2"}}) {
+    ASSERT_TRUE(RunAndCapture({"ffmpeg", "-hide_banner", "-loglevel", "error", "-loop", "1", "-i", In("disc.png"),
+                               "-t", "0.3", "-vf", std::string("format=yuv444p") + squeeze, "-c:v", "libx264",
+                               "-crf", "1", In(name)},
+                              &log, &code, &why, true))
+        << why;
+    ASSERT_EQ(code, 0) << log;
+  }
+  auto white = [](const std::uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[3] > 200; };
+  auto opaque = [](const std::uint8_t* p) { return p[3] > 128; };
+  for (const char* input : {"disc.png", "disc.mp4", "squeezed.mp4"}) {
+    SCOPED_TRACE(input);
+    // Whole, with transparent bars left and right: the square stays square
+    // and the disc round, both 60 high in the middle of the frame.
+    ToolRun run = RunTool({"render", "--plugin", QS_FAKE_PLUGIN_PATH, "--input", In(input), "--size", "120x60",
+                           "--duration", "0", "--out", In("bars.png")});
+    ASSERT_EQ(run.code, 0) << run.output;
+    Image out;
+    ASSERT_TRUE(ReadImageFile(In("bars.png"), &out, &why)) << why;
+    const Rect picture = Bounds(out, opaque), disc = Bounds(out, white);
+    EXPECT_NEAR(picture.x, 30, 1);
+    EXPECT_NEAR(picture.width, 60, 2);
+    EXPECT_EQ(picture.height, 60);
+    EXPECT_NEAR(disc.width, 2 * kRadius, 2);
+    EXPECT_NEAR(disc.height, 2 * kRadius, 2);
+    EXPECT_NEAR(disc.x + disc.width / 2.0, 60, 1.5);
+    EXPECT_EQ(Coverage(out, 0.01, {0, 0, 28, 60}), 0.0) << "the bar is transparent";
+
+    // Cropped to fill: the picture covers the frame, scaled by 2, so the
+    // disc is 80 wide and cut to the frame's 60 rows.
+    run = RunTool({"render", "--plugin", QS_FAKE_PLUGIN_PATH, "--input", In(input), "--size", "120x60", "--fit",
+                   "crop", "--duration", "0", "--out", In("crop.png")});
+    ASSERT_EQ(run.code, 0) << run.output;
+    ASSERT_TRUE(ReadImageFile(In("crop.png"), &out, &why)) << why;
+    EXPECT_EQ(Coverage(out, 0.99), 1.0);
+    const Rect cut = Bounds(out, white);
+    EXPECT_NEAR(cut.width, 4 * kRadius, 3);
+    EXPECT_EQ(cut.height, 60);
+  }
+  // The same fit from a preset, and a bad fit named with its option.
+  std::ofstream(In("crop.preset")) << "[input]\nsource = " << In("disc.png") << "\nsize = 120x60\nfit = crop\n";
+  ToolRun run = RunTool({"render", "--plugin", QS_FAKE_PLUGIN_PATH, "--preset", In("crop.preset"), "--duration", "0",
+                         "--out", In("preset.png")});
+  ASSERT_EQ(run.code, 0) << run.output;
+  Image out;
+  ASSERT_TRUE(ReadImageFile(In("preset.png"), &out, &why)) << why;
+  EXPECT_EQ(Coverage(out, 0.99), 1.0);
+  run = RunTool({"render", "--plugin", QS_FAKE_PLUGIN_PATH, "--fit", "stretch", "--out", In("x.png")});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.output.find("--fit"), std::string::npos) << run.output;
 }
 
 TEST_F(RenderToolTest, BadRequestsFailCleanlyWithoutOutput) {
