@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "BuildStamp.h"
 #include "Preset.h"
 
 namespace harness {
@@ -73,10 +74,15 @@ InputKind ClassifyInput(const std::string& input) {
   return InputKind::kVideo;
 }
 
+std::string VersionText(const std::string& program) {
+  return program + " " + QS_BUILD_VERSION + " (commit " + QS_BUILD_COMMIT + ")";
+}
+
 std::unique_ptr<CLI::App> MakeCommandLine(const std::string& description, const std::string& name) {
   auto app = std::make_unique<CLI::App>(description, name);
   app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app->get_formatter()->column_width(26);
+  app->set_version_flag("--version", VersionText(name), "print the version and commit, and exit");
   return app;
 }
 
@@ -191,6 +197,9 @@ int ParseCommandLine(CLI::App& app, const std::vector<std::string>& args, std::s
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     *text = app.help();
+    return kExitOk;
+  } catch (const CLI::CallForVersion& e) {
+    *text = std::string(e.what()) + "\n";
     return kExitOk;
   } catch (const CLI::ParseError& e) {
     *text = e.what();

@@ -91,6 +91,9 @@ int ParseCommandLine(CLI::App& app, const std::vector<std::string>& args, std::s
 // output, a problem on standard error after "<program>: ". Returns code.
 int ShowCommandLineOutcome(const std::string& program, int code, const std::string& text);
 
+// "<program> <version> (commit <id>)", what every tool's --version prints.
+std::string VersionText(const std::string& program);
+
 // Exit codes of the tools: 0 done, 1 failed while working, 2 bad command line.
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     PrintUsage();
     return argc < 2 ? qstool::kExitUsage : qstool::kExitOk;
   }
+  if (!std::strcmp(argv[1], "--version")) return std::printf("%s\n", harness::VersionText("qsharness").c_str()), 0;
   for (const Command& c : kCommands) {
     if (std::strcmp(argv[1], c.name) != 0) continue;
     return c.run(qstool::Args(argv + 2, argv + argc));
