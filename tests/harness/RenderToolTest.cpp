@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +30,10 @@ struct ToolRun {
   std::string output;  // standard output and error together
 };
 
-ToolRun RunTool(std::vector<std::string> args) {
+// The tool run with args, after `prefix` (a command that runs it, if any).
+ToolRun RunTool(std::vector<std::string> args, std::vector<std::string> prefix = {}) {
   args.insert(args.begin(), QS_HARNESS_TOOL);
+  args.insert(args.begin(), prefix.begin(), prefix.end());
   ToolRun run;
   std::string why;
   EXPECT_TRUE(RunAndCapture(args, &run.output, &run.code, &why, true)) << why;
@@ -322,6 +325,51 @@ TEST_F(RenderToolTest, SoakRunsEveryPhaseAndRefusesBadCounts) {
   EXPECT_EQ(RunTool({"soak", "--plugin", "no-such-plugin"}).code, 1);
 }
 
+TEST_F(RenderToolTest, AVideoInputStopsWithoutTheDecoderComplaining) {
+  // A render shorter than its video stops the decoder while it is blocked
+  // writing a frame larger than the pipe holds. On one processor the
+  // decoder, woken by its pipe closing, used to print a broken pipe before
+  // its end came; a few runs showed it nearly every time.
+  std::string why, log;
+  int code = -1;
+  ASSERT_TRUE(RunAndCapture({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                             "testsrc=size=320x240:rate=10", "-t", "3", "-pix_fmt", "yuv420p", In("long.mp4")},
+                            &log, &code, &why, true))
+      << why;
+  ASSERT_EQ(code, 0) << log;
+  for (int run = 0; run < 6; ++run) {
+    const ToolRun render = RunTool({"render", "--plugin", QS_FAKE_PLUGIN_PATH, "--input", In("long.mp4"), "--fps",
+                                    "10", "--duration", "0.2", "--out", In("still.png")},
+                                   {"taskset", "-c", "0"});
+    ASSERT_EQ(render.code, 0) << render.output;
+    EXPECT_EQ(render.output.find("Broken pipe"), std::string::npos) << "run " << run << ":\n" << render.output;
+    EXPECT_EQ(render.output.find("av_"), std::string::npos) << "run " << run << ":\n" << render.output;
+  }
+}
+
+TEST_F(RenderToolTest, APngSequenceReplacesTheFramesOfAnEarlierLongerRender) {
+  fs::create_directories(dir / "frames");
+  for (int i = 0; i < 10; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frames/frame_%05d.png", i);
+    std::ofstream(In(name)) << "an earlier frame";
+  }
+  std::ofstream(In("frames/notes.txt")) << "not a frame: kept";
+  std::ofstream(In("frames/frame_1.png")) << "not a name the tool writes: kept";
+  const ToolRun run = RunTool({"render", "--plugin", QS_FAKE_PLUGIN_PATH, "--size", "16x9", "--fps", "10",
+                               "--duration", "0.3", "--out", In("frames") + "/"});
+  ASSERT_EQ(run.code, 0) << run.output;
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir / "frames")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"frame_00000.png", "frame_00001.png", "frame_00002.png",
+                                             "frame_1.png", "notes.txt"}));
+  Image frame;
+  std::string why;
+  EXPECT_TRUE(ReadImageFile(In("frames/frame_00002.png"), &frame, &why)) << why;
+  EXPECT_EQ(frame.width, 16);
+}
+
 // Failures that come only after frames were rendered: the plug-in failing a
 // frame, a video damaged part-way, an encoder that cannot write, and an
 // output that cannot be moved into place. Outputs from an earlier run are
@@ -363,6 +411,7 @@ TEST_F(RenderToolTest, FailuresDuringARunLeaveTheFolderAsItWas) {
     } else {
       fs::create_directories(dir / "frames");
       std::ofstream(In("frames/frame_00000.png")) << "an earlier frame";
+      std::ofstream(In("frames/frame_00099.png")) << "an earlier, longer render's frame";
       std::ofstream(In("frames/notes.txt")) << "not ours";
       if (c.inTheWay) {
         fs::create_directories(dir / c.inTheWay);
