@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 
@@ -116,6 +118,25 @@ void AddInputOptions(CLI::App& app, HostOptions* o) {
       }));
 }
 
+void CheckRange(CLI::Option* option, double lo, double hi, bool whole, bool loOpen) {
+  auto number = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return std::string(text);
+  };
+  const std::string expected = std::string("expected ") + (whole ? "a whole number" : "a number") +
+                               (loOpen ? " above " + number(lo) + ", up to " : " from " + number(lo) + " to ") +
+                               number(hi);
+  option->check(Check([=](const std::string& t, std::string* why) {
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    const bool read = !t.empty() && end && *end == '\0' && std::isfinite(v);
+    if (read && (!whole || v == std::floor(v)) && (loOpen ? v > lo : v >= lo) && v <= hi) return true;
+    *why = "\"" + t + "\": " + expected;
+    return false;
+  }));
+}
+
 bool ParseFit(const std::string& text, Fit* fit, std::string* whyNot) {
   const std::string t = Lower(text);
   if (t == "bars" || t == "crop") {
@@ -143,8 +164,9 @@ void AddSetOption(CLI::App& app, std::vector<ParamSetting>* settings) {
       }));
 }
 
-void AddPresetOption(CLI::App& app, HostOptions* o) {
-  app.add_option("--preset", o->preset, "a preset file: input, size and parameter values")->type_name("FILE");
+void AddPresetOption(CLI::App& app, HostOptions* o, const std::string& help) {
+  app.add_option("--preset", o->preset, help.empty() ? "a preset file: input, size and parameter values" : help)
+      ->type_name("FILE");
 }
 
 void AddSizeOption(CLI::App& app, Size* size) {

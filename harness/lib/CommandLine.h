@@ -13,6 +13,7 @@
 
 namespace CLI {
 class App;
+class Option;
 }
 
 namespace harness {
@@ -68,11 +69,17 @@ const char* FitText(Fit fit);
 // appended to it), and help laid out for a terminal.
 std::unique_ptr<CLI::App> MakeCommandLine(const std::string& description, const std::string& name);
 
+// Limits a number option to lo..hi (above lo when loOpen; whole numbers when
+// whole), with a refusal in the tools' words: "0": expected a whole number
+// from 1 to 100000.
+void CheckRange(CLI::Option* option, double lo, double hi, bool whole, bool loOpen = false);
+
 // The shared options, by name: --plugin, --input, --key, --set, --preset, --size.
 void AddPluginOption(CLI::App& app, HostOptions* options);
 void AddInputOptions(CLI::App& app, HostOptions* options);  // --input, --key and --fit
 void AddSetOption(CLI::App& app, std::vector<ParamSetting>* settings);
-void AddPresetOption(CLI::App& app, HostOptions* options);
+// `help` for a command that takes only part of a preset.
+void AddPresetOption(CLI::App& app, HostOptions* options, const std::string& help = "");
 void AddSizeOption(CLI::App& app, Size* size);
 // All of the above, as the tools that show a picture take them.
 void AddHostOptions(CLI::App& app, HostOptions* options);

@@ -46,6 +46,11 @@ std::vector<ParamSetting> CurrentSettings(const PluginInstance& instance);
 // The value text a preset writes: element names, on/off, numbers.
 std::string ValueText(const ParamInfo& param, float value);
 
+// A value with as many decimals as a hundredth of its range needs (0 to 1:
+// "0.50", 1 to 30: "12.0", 0 to 360: "80"): how a person reads a slider,
+// beside the host's own text.
+std::string ValueInRange(float value, float lo, float hi);
+
 // Applies the settings in order; a refusal names the setting's origin.
 bool ApplySettings(PluginInstance& instance, const std::vector<ParamSetting>& settings, std::string* whyNot);
 

@@ -150,6 +150,7 @@ class Preview {
   int frame_ = 0;
   double hostTime_ = 0;
   bool quit_ = false;
+  int startCode_ = harness::kExitFailed;  // the exit code when Start fails
   std::chrono::steady_clock::time_point lastTick_;
   int windowedPos_[2] = {0, 0}, windowedSize_[2] = {0, 0};
 };
@@ -216,8 +217,12 @@ bool Preview::Start(std::string* why) {
   const harness::Size size = WantedSize(fbw, fbh);
   host_ = PreviewHost::Create(*plugin_, size, why);
   if (!host_) return false;
-  if (inputOptions_.lumaKey && !host_->Instance().Set("Mask_Source", "Luma Key", why)) return false;
-  if (!harness::ApplySettings(host_->Instance(), inputOptions_.settings, why)) return false;
+  // A setting the plug-in refuses is the command line's (or the preset's)
+  // mistake, as in the render tool.
+  if (inputOptions_.lumaKey && !host_->Instance().Set("Mask_Source", "Luma Key", why))
+    return *why = "--key luma: " + *why, startCode_ = harness::kExitUsage, false;
+  if (!harness::ApplySettings(host_->Instance(), inputOptions_.settings, why))
+    return startCode_ = harness::kExitUsage, false;
   if (!OpenSource(inputOptions_, size, why)) return false;
   RefreshParameters();
 
@@ -498,7 +503,7 @@ int Preview::Run() {
   std::string why;
   if (!Start(&why)) {
     std::fprintf(stderr, "qspreview: %s\n", why.c_str());
-    return harness::kExitFailed;
+    return startCode_;
   }
   while (!quit_) {
     glfwPollEvents();

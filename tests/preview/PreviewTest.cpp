@@ -238,6 +238,18 @@ TEST_F(PreviewTest, RecordingsRunOnHostTimeAndNewFilesNeverReplaceAnEarlierRunsF
   EXPECT_EQ(frames.substr(0, frames.find('\n')), "30/1,28");
 }
 
+TEST(PanelValues, ShowAPrecisionThatFitsTheRange) {
+  struct Case {
+    float value, lo, hi;
+    const char* text;
+  };
+  const Case cases[] = {
+      {12.0f, 1, 30, "12.0"},  {0.5f, 0, 1, "0.50"},        {80.0f, 0, 360, "80"},
+      {0.25f, 0, 0.1f, "0.250"}, {-0.001f, -1, 1, "0.00"}, {1234.6f, 0, 10000, "1235"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ValueInRange(c.value, c.lo, c.hi), c.text) << c.lo << " to " << c.hi;
+}
+
 TEST_F(PreviewTest, BadScriptsAndOptionsAreRefusedWithTheLineOrOption) {
   std::ofstream(In("bad.txt")) << "2 set Progress = 0.5\n3 jump\n";
   std::string output;
