@@ -103,7 +103,7 @@ class DebrisResources {
   bool ProgramsFailed() const { return programsFailed_; }
   bool AnyProgramReady() const;
   // All ten state and atlas targets and the reach target exist.
-  bool SetReady() const;
+  bool PieceStateReady() const;
   PoolHandle SourceHandle() const { return source_; }
 
  private:
