@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -47,7 +49,7 @@ std::vector<std::string> Words(const std::string& text) {
 class LinuxArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / "qs_linux_archive";
+    dir = fs::temp_directory_path() / ("qs_linux_archive_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "made");
     fs::create_directories(dir / "user");

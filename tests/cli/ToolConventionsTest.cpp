@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -24,7 +26,8 @@ struct Outcome {
 
 // Runs argv with standard output and error apart.
 Outcome RunSplit(const std::vector<std::string>& argv) {
-  const fs::path err = fs::temp_directory_path() / "qs_tool_conventions.err";
+  // One file per test process: ctest runs the cases side by side.
+  const fs::path err = fs::temp_directory_path() / ("qs_tool_conventions_" + std::to_string(getpid()) + ".err");
   std::vector<std::string> wrapped = {"sh", "-c", "exec \"$@\" 2>\"$0\"", err.string()};
   wrapped.insert(wrapped.end(), argv.begin(), argv.end());
   Outcome o;

@@ -83,7 +83,8 @@ class PreviewExitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("qs_preview_exit_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("qs_preview_exit_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
