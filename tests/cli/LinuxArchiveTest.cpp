@@ -146,6 +146,25 @@ TEST_F(LinuxArchiveTest, UnpacksIntoAnEmptyFolderAndRendersAPresetFromThere) {
   EXPECT_EQ(frame.height, 72);
   EXPECT_GT(Coverage(frame, 0.5), 0.02) << "the performer is there";
   EXPECT_LT(Coverage(frame, 0.5), 0.5) << "on a transparent background";
+  // And the render INSTALL.txt shows, word for word.
+  const auto shown = install.find("./qsharness render");
+  ASSERT_NE(shown, std::string::npos) << install;
+  std::vector<std::string> command = {"env", "-i", "-C", root.string(), "PATH=/usr/bin:/bin", home};
+  for (const std::string& word : Words(install.substr(shown, install.find('\n', shown) - shown))) command.push_back(word);
+  output = RunCommand(command, &code);
+  ASSERT_EQ(code, 0) << output;
+  const auto out = std::find(command.begin(), command.end(), "--out");
+  ASSERT_NE(out, command.end());
+  ASSERT_TRUE(ReadImageFile((root / *(out + 1)).string(), &frame, &why)) << why;  // its first frame
+  EXPECT_EQ(frame.width, 640);
+  // The performer's colours over the grey checkerboard.
+  int coloured = 0;
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x) {
+      const std::uint8_t* p = frame.At(x, y);
+      coloured += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 40;
+    }
+  EXPECT_GT(coloured, frame.width * frame.height / 100) << "more than the grey background";
   output = RunCommand({"env", "-i", "-C", root.string(), "PATH=/usr/bin:/bin", home, "./qspreview", "--version"}, &code);
   EXPECT_EQ(code, 0) << output;
   EXPECT_EQ(output.rfind("qspreview " QS_VERSION " (commit " + commit, 0), 0u) << output;
