@@ -150,6 +150,8 @@ FFResult Frame(Instance* in, const ProcessOpenGLStruct* frame) {
   const int fault = static_cast<int>(in->values[kFaultMode]);
   if (++in->frames == static_cast<int>(in->values[kFailFrame])) return kFFFail;
   const bool showBeat = in->values[kShowBeat] > 0.5f;
+  GLint hostUnit = GL_TEXTURE0;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &hostUnit);
   glUseProgram(in->program);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, t.Handle);
@@ -166,7 +168,7 @@ FFResult Frame(Instance* in, const ProcessOpenGLStruct* frame) {
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glUseProgram(0);
-  glActiveTexture(GL_TEXTURE1);  // as the real plug-in leaves it
+  glActiveTexture(GLenum(hostUnit));  // as the real plug-in does
   switch (fault) {
     case kLeaveBlend: glEnable(GL_BLEND); break;
     case kLeaveTexture: glActiveTexture(GL_TEXTURE3); glBindTexture(GL_TEXTURE_2D, t.Handle); break;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "BenchStats.h"
 #include "Fixtures.h"
 #include "GlContext.h"
 #include "HostFrame.h"
@@ -43,10 +44,14 @@ int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE
   if (o.sizes.size() != 1) return fail("a case runs exactly one size");
   const Size size = o.sizes[0];
 
-  // Both switches are read by the plug-in as it loads or first renders. Host
-  // time drives its clock, so every run sees the same pictures.
+  // The switches are read by the plug-in as it loads or first renders. Host
+  // time drives its clock, so every run sees the same pictures. The detail
+  // line gives the table the debris stage's binning on its own.
   SetEnvironmentVariable("FX_DEMO_CLOCK", "1");
-  if (o.passTimes) SetEnvironmentVariable("FX_PASS_TIMES", "1");
+  if (o.passTimes) {
+    SetEnvironmentVariable("FX_PASS_TIMES", "1");
+    SetEnvironmentVariable(kPassDetailSwitch, "1");
+  }
 
   std::string why;
   auto context = GlContext::Create(&why);

@@ -12,7 +12,8 @@
 //   bench-gl-error <text>             (the first GL error only)
 //   bench-error <text>                (then the case stops)
 //   bench-refused <text>              (a setting the plug-in refuses; then the case stops)
-// Lines the plug-in prints ("passes ms: ...") arrive in between.
+// Lines the plug-in prints ("passes ms: ..." and "pass detail ms: ...")
+// arrive in between.
 
 #include <cstdio>
 #include <optional>

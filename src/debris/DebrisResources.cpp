@@ -25,6 +25,8 @@ std::string WithPiecePrelude(const char* text) {
                         constant("kRegionTiles", debris::kBinRegionTiles);
   for (int row = 0; row < debris::kReachRows; ++row)
     prelude += constant(debris::kReachRowNames[row], row);
+  for (int shape = 0; shape < debris::kShapeCount; ++shape)
+    prelude += constant(debris::kShapeNames[shape], shape);
   return AfterVersionLine(text, prelude + glsl::debris_piece_rows + glsl::debris_piece_sets);
 }
 
@@ -149,7 +151,7 @@ bool DebrisResources::PieceStateReady() const {
   for (int copy = 0; copy < 2; ++copy) {
     for (const RenderTarget& t : state_[copy])
       if (!t.IsReady()) return false;
-    if (!atlasTarget_[copy].IsReady()) return false;
+    if (!atlasTarget_[copy].IsReady() || !stateOut_[copy].IsReady()) return false;
   }
   return reachTarget_.IsReady();
 }
@@ -166,11 +168,14 @@ bool DebrisResources::CreateSet() {
                              viewport) &&
          // Written whole every frame before anything reads it.
          MakeTargets({&reachTarget_}, {debris::kPieceCount, debris::kReachRows, GL_RGBA32F, false},
-                             viewport);
+                             viewport) &&
+         stateOut_[0].Create({&state_[0][0], &state_[0][1], &state_[0][2], &state_[0][3]}) &&
+         stateOut_[1].Create({&state_[1][0], &state_[1][1], &state_[1][2], &state_[1][3]});
 }
 
 void DebrisResources::FreeSet() {
   for (int copy = 0; copy < 2; ++copy) {
+    stateOut_[copy].Free();
     for (RenderTarget& t : state_[copy]) t.FreeTarget();
     atlasTarget_[copy].FreeTarget();
   }

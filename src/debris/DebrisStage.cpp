@@ -76,12 +76,10 @@ void DebrisStage::UpdatePasses(const DebrisInputs& in, ScreenQuad& quad, float a
   ForEachUpdateMaterialUniform(m, params_.SafeCollide(), params_.SafeGround(),
                                [&](const char* name, float v) { program.SetFloat(name, v); });
 
-  // One simulation, four passes: each keeps the state texture `stage` names.
-  for (int stage = 0; stage < kStateTextureCount; ++stage) {
-    ScopedPassTarget bind(resources_.State(next, stage));
-    program.SetFloat(uniform::kStage, static_cast<float>(stage));
-    quad.DrawQuad();
-  }
+  const MultiTargetFramebuffer& out = resources_.StateFramebuffer(next);
+  ScopedTargetBinding bind(out.FramebufferName());
+  glViewport(0, 0, GLsizei(out.Width()), GLsizei(out.Height()));
+  quad.DrawQuad();
 }
 
 void DebrisStage::AtlasPass(GLuint picture, ScreenQuad& quad, float aspect) {

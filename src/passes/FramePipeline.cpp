@@ -29,6 +29,20 @@ const FFGLTextureStruct* HostInput(const ProcessOpenGLStruct& frame) {
   return frame.inputTextures[0];
 }
 
+// The passes choose units as they bind; the host gets back the unit it had
+// active, on every way out of the frame, since a host that binds its own
+// texture next without choosing a unit would otherwise bind it elsewhere.
+class HostActiveUnit {
+ public:
+  HostActiveUnit() { glGetIntegerv(GL_ACTIVE_TEXTURE, &unit_); }
+  ~HostActiveUnit() { glActiveTexture(GLenum(unit_)); }
+  HostActiveUnit(const HostActiveUnit&) = delete;
+  HostActiveUnit& operator=(const HostActiveUnit&) = delete;
+
+ private:
+  GLint unit_ = GL_TEXTURE0;
+};
+
 }  // namespace
 
 bool FramePipeline::Build(FXBase& fx) {
@@ -40,6 +54,7 @@ bool FramePipeline::Build(FXBase& fx) {
 }
 
 FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
+  const HostActiveUnit hostUnit;
   report_ = FrameReport{};
   const FFGLTextureStruct* input = HostInput(frame);
   if (!input) return kFFFail;
@@ -191,7 +206,6 @@ void FramePipeline::DebrisOutput(FrameContext& f, const RenderTarget& picture) {
 }
 
 void FramePipeline::EndFrame(const FrameContext& f, const FrameControls& c, FrameOutput output) {
-  glActiveTexture(GL_TEXTURE0 + unit::kLeftActive);
   PassTimesFrameEnd();
   perf_.PerfFrameEnd(f.viewport.width, f.viewport.height, f.scale);
 

@@ -16,7 +16,7 @@ void RunPhysics(FrameContext& f, FieldTargets& t, float inertia) {
   const GLuint field = t.field.Current().TextureName();
   const GLuint phys = pp.CurrentPhys().TextureName();
   const GLuint spring = pp.CurrentSpring().TextureName();
-  const TwoTargetFramebuffer& out = pp.both[1 - pp.index];
+  const MultiTargetFramebuffer& out = pp.both[1 - pp.index];
 
   // Where the field is flat the flow's weight is 0: the tiles the flow
   // tile test leaves unflagged take the form without the flow.
