@@ -43,6 +43,7 @@ struct CaseResult {
   std::vector<PassTimes> windows;
   std::string glError;
   std::string error;  // empty when the case completed
+  std::string refused;  // a setting the plug-in refused, as the command line's mistake
   double seconds = 0;
 };
 
@@ -96,6 +97,7 @@ void HandleLine(const std::string& line, CaseResult* r, CaseProgress* progress) 
       break;
     case CaseEvent::Kind::kGlError: r->glError = e->text; break;
     case CaseEvent::Kind::kError: r->error = e->text; break;
+    case CaseEvent::Kind::kRefused: r->error = r->refused = e->text; break;
   }
 }
 
@@ -279,6 +281,8 @@ int RunBench(const Args& args) {
     if (!results.back().error.empty() && results.back().pluginMs.empty()) break;
   }
 
+  for (const CaseResult& r : results)
+    if (!r.refused.empty()) return std::fprintf(stderr, "qsharness bench: %s\n", r.refused.c_str()), kExitUsage;
   std::string renderer;
   for (const CaseResult& r : results)
     if (!r.renderer.empty()) renderer = r.renderer;
