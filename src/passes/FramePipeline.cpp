@@ -10,10 +10,8 @@
 #include "glbase/ScopedBindings.h"
 #include "passes/FrameContext.h"
 #include "passes/MainPass.h"
-#include "passes/MaskField.h"
-#include "passes/MotionPass.h"
+#include "passes/FieldPasses.h"
 #include "passes/PassBindings.h"
-#include "passes/PhysicsPasses.h"
 
 namespace passes {
 
@@ -162,11 +160,8 @@ void FramePipeline::Stabilise(FrameContext& f) {
 
 void FramePipeline::FieldPasses(FrameContext& f) {
   const FrameControls& c = plan_.controls;
-  RunMaskField(f, fields_, c.mask);
-  if (f.settings.motionEnabled) RunMotionPass(f, fields_, c.motion);
-  RunPhysics(f, fields_, c.inertia);
+  RunFieldPasses(f, fields_, c);
   report_.inertiaPass = c.inertiaPass && fields_.inertia.IsReady();
-  if (report_.inertiaPass) RunInertiaPass(f, fields_);
   f.viewport.Apply();
   f.fx.OnFieldsReady();
 }
