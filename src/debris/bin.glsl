@@ -140,7 +140,7 @@ void main() {
     // The draw skips a piece when its distance exceeds ext, and draws
     // nothing of it where its coverage scale is 0 (dead pieces, life <= 0).
     // A NaN reach or scale lists the piece.
-    bool reaches = Meets(cp, ext, pLo, pHi) && !(look.y <= 0.0);
+    bool reaches = Meets(cp, ext, pLo, pHi) && !(CoverageScale(look) <= 0.0);
 #ifndef FX_LOOSE_BINS
     // Where its coverage can reach this frame, when its shape has a bound.
     vec4 now = texelFetch(reachTex, ivec2(i, kNowRow), 0);
@@ -156,19 +156,19 @@ void main() {
     vec4 lobesMore = texelFetch(reachTex, ivec2(i, kLobesMoreRow), 0);
     if (lobesMore.z > 0.0) {
       vec4 lobes = texelFetch(reachTex, ivec2(i, kLobesRow), 0);
-      reaches = reaches && CloudMayShow(lobes, lobesMore, look.x, look.y, pLo, pHi);
+      reaches = reaches && CloudMayShow(lobes, lobesMore, BlobShare(look), CoverageScale(look), pLo, pHi);
     }
 #endif
 #endif
 
     bool shadows = false;
     bool shadowShows = false;
-    if (inBand && look.w > 0.0) {
+    if (inBand && ShadowStrength(look) > 0.0) {
       float dx = cp.x - clamp(cp.x, pLo.x, pHi.x);
       float dy = (clamp(0.03, lo.y, bandHi) - 0.03) * 5.0;
       float falloff = (dx * dx + dy * dy) * shadowFalloff;
       shadows = falloff < kShadowCut;
-      shadowShows = shadows && falloff - log(2.0 * look.w) < shadowShowsWithin;
+      shadowShows = shadows && falloff - log(2.0 * ShadowStrength(look)) < shadowShowsWithin;
     }
 
     if (reaches || shadows) addPiece(words, i);

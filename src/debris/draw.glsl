@@ -49,6 +49,121 @@ float MoreX(int i, vec4 place) { return PLACE_CARRIES_MORE ? place.x : PieceRow(
 
 vec4 atlasAt(vec2 tile, vec2 t) { return texture(atlasTex, (tile + t) / kTiles); }
 
+// A piece at this pixel, as every shape measures it: its offset from
+// where it is measured from (dp), in its own turned space over its size now
+// (l) and foreshortened (lf), its atlas tile and the point of it there, the
+// angle and distance in lf, and its rows.
+struct Piece {
+  int i;
+  vec2 dp, l, lf, tile, tuv;
+  float th, r, sz, fore;
+  vec4 shape, place;
+};
+
+// What a shape gives at a pixel: its coverage, premultiplied colour, how
+// much of it glows and how much of its side face shows.
+struct Look {
+  float m;
+  vec4 c;
+  float emissive;
+  float thick;
+};
+
+Look TornDisc(Piece p) {
+  float ph = p.shape.x;
+  float rr = 0.72 + 0.14 * sin(3.0 * p.th + ph) + 0.08 * sin(5.0 * p.th + 1.7 * ph);
+  float m = 1.0 - smoothstep(rr - 0.06, rr, p.r);
+  float thick = 0.35 * smoothstep(rr - 0.12 - (1.0 - p.fore) * 0.25, rr - 0.04, p.r);
+  return Look(m, atlasAt(p.tile, p.tuv), 0.0, thick);
+}
+
+// Faceted chip of 3 to 5 sides; the cut edge catches light.
+Look Chip(Piece p) {
+  float ph = p.shape.x;
+  float nn = 3.0 + floor(fract(0.37 * ph) * 3.0);
+  float rp = cos(PI / nn) / cos(mod(p.th + ph, TWO_PI / nn) - PI / nn);
+  float m = 1.0 - smoothstep(0.82 * rp - 0.03, 0.82 * rp, p.r);
+  float thick = smoothstep(0.82 * rp - 0.1 - (1.0 - p.fore) * 0.35, 0.82 * rp - 0.02, p.r);
+  vec4 c = atlasAt(p.tile, p.tuv);
+  c.rgb += 0.3 * thick * c.a;
+  return Look(m, c, 0.0, thick);
+}
+
+// Leaf with a midrib.
+Look Leaf(Piece p) {
+  vec2 lf = p.lf;
+  float w = 0.42 * pow(max(1.0 - lf.y * lf.y, 0.0), 0.7);
+  float m = (1.0 - smoothstep(w - 0.05, w, abs(lf.x))) * (abs(lf.y) <= 1.0 ? 1.0 : 0.0);
+  float thick = 0.25 * smoothstep(w - 0.1, w - 0.02, abs(lf.x));
+  vec4 c = atlasAt(p.tile, p.tuv);
+  c.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, lf.x);
+  c.rgb += vec3(0.12, 0.14, 0.05) * exp(-lf.x * lf.x * 90.0) * c.a;
+  return Look(m, c, 0.0, thick);
+}
+
+// Drop: a clear body, a rim that reflects the room, a sharp highlight.
+Look Drop(Piece p, vec3 env) {
+  vec2 e = p.shape.xy;
+  vec2 q = vec2(dot(p.dp, e), e.x * p.dp.y - e.y * p.dp.x) / p.sz;
+  q.x /= p.shape.z;
+  float ql = length(q);
+  float m = 1.0 - smoothstep(0.85, 1.0, ql);
+  vec3 body = unpm(atlasAt(p.tile, vec2(0.5)), vec3(0.6));
+  vec3 nd = vec3(q * 0.9, sqrt(max(1.0 - ql * ql * 0.81, 0.0)));
+  float fr = pow(1.0 - nd.z, 3.0);
+  vec3 col = mix(body * 1.05 + 0.08, env + body * 0.6 + 0.25, fr) +
+             vec3(1.0) * pow(max(reflect(-lightDir, nd).z, 0.0), 50.0) * 1.6;
+  return Look(m, vec4(col, 0.85 + 0.15 * fr), 0.0, 0.0);
+}
+
+// Cloud of three soft lobes rolling around each other, thinning as it
+// grows.
+Look Cloud(Piece p) {
+  vec2 l = p.l;
+  vec2 d1 = l - p.shape.xy;
+  vec2 d2 = l - p.shape.zw;
+  float m = (exp(-dot(l, l) * 2.2) + 0.7 * exp(-dot(d1, d1) * 3.0) +
+             0.6 * exp(-dot(d2, d2) * 3.5)) * MoreX(p.i, p.place);
+  vec4 c = vec4(unpm(atlasAt(p.tile, clamp(l * 0.15 + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
+  return Look(m, c, mAdditive, 0.0);
+}
+
+Look Star(Piece p) {
+  vec2 l = p.l;
+  float m = (exp(-dot(l, l) * 14.0) + (exp(-abs(l.x) * 22.0) * exp(-l.y * l.y * 1.5) +
+                                       exp(-abs(l.y) * 22.0) * exp(-l.x * l.x * 1.5)) * 0.5) *
+            p.shape.x;
+  vec4 c = vec4(mix(unpm(atlasAt(p.tile, vec2(0.5)), vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
+  return Look(m, c, 1.0, 0.0);
+}
+
+// Streak: white, then orange, then red as it cools.
+Look Streak(Piece p) {
+  vec2 e = p.shape.xy;
+  vec2 q = vec2(dot(p.dp, e), e.x * p.dp.y - e.y * p.dp.x) / p.sz;
+  float len = p.shape.z;
+  float along = clamp(q.x / len, -1.0, 0.3);
+  float m = exp(-q.y * q.y * 6.0) * smoothstep(-1.0, -0.2, along) *
+            (1.0 - smoothstep(0.0, 0.3, q.x / len)) * p.shape.w;
+  float cool = MoreX(p.i, p.place);
+  vec3 hot = mix(unpm(atlasAt(p.tile, vec2(0.5)), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8),
+                 0.4) * 1.8;
+  return Look(m, vec4(mix(hot, vec3(1.0, 0.35, 0.08), cool * 0.6), 1.0), 1.0, 0.0);
+}
+
+Look Grain(Piece p) {
+  float m = 1.0 - smoothstep(0.7, 1.0, length(p.l));
+  return Look(m, vec4(unpm(atlasAt(p.tile, vec2(0.5)), vec3(0.7)) * p.shape.x, 1.0), 0.0, 0.0);
+}
+
+Look PixelSquare(Piece p) {
+  vec2 lq = p.dp / p.sz;
+  float mx = max(abs(lq.x), abs(lq.y));
+  float m = mx <= 0.7 ? 1.0 : 0.0;
+  float thick = mx >= 0.55 ? 0.4 : 0.0;
+  return Look(m, atlasAt(p.tile, clamp(lq * 0.5 + 0.5, 0.02, 0.98)), 0.0, thick);
+}
+
 void main() {
   vec4 f = texture(fxTex, uv);
   vec2 P = vec2(uv.x * aspect, uv.y);
@@ -83,9 +198,9 @@ void main() {
     vec2 dp0 = P - centre.xy;
 
     // Contact shadow: before the reach test, it spreads wider than the piece.
-    if (look.w > 0.0 && inShadowBand) {
+    if (ShadowStrength(look) > 0.0 && inShadowBand) {
       vec2 sp = vec2(dp0.x, (P.y - 0.03) * 5.0);
-      floorShadow = max(floorShadow, exp(-dot(sp, sp) * centre.w) * look.w);
+      floorShadow = max(floorShadow, exp(-dot(sp, sp) * centre.w) * ShadowStrength(look));
     }
 
     // The reach test is applied with the cut below, not by leaving the turn
@@ -114,94 +229,27 @@ void main() {
     vec2 l = vec2(turn.x * dp.x + turn.y * dp.y, -turn.y * dp.x + turn.x * dp.y) / sz;
     vec2 lf = vec2(l.x / fore, l.y);
 
-    float m = 0.0;
-    float emissive = 0.0;
-    float thick = 0.0;
-    vec4 c = vec4(0.0);
-    vec2 tile = vec2(float(i % 12), float(i / 12));
-    vec2 tuv = clamp(lf * 0.5 + 0.5, 0.02, 0.98);
-    float th = satan(lf.y, lf.x);
-    float r = length(lf);
-
-    if (mShape == kShapeTornDisc) {
-      // Torn disc.
-      float ph = shape.x;
-      float rr = 0.72 + 0.14 * sin(3.0 * th + ph) + 0.08 * sin(5.0 * th + 1.7 * ph);
-      m = 1.0 - smoothstep(rr - 0.06, rr, r);
-      thick = 0.35 * smoothstep(rr - 0.12 - (1.0 - fore) * 0.25, rr - 0.04, r);
-      c = atlasAt(tile, tuv);
-    } else if (mShape == kShapeChip) {
-      // Faceted chip of 3 to 5 sides; the cut edge catches light.
-      float ph = shape.x;
-      float nn = 3.0 + floor(fract(0.37 * ph) * 3.0);
-      float rp = cos(PI / nn) / cos(mod(th + ph, TWO_PI / nn) - PI / nn);
-      m = 1.0 - smoothstep(0.82 * rp - 0.03, 0.82 * rp, r);
-      thick = smoothstep(0.82 * rp - 0.1 - (1.0 - fore) * 0.35, 0.82 * rp - 0.02, r);
-      c = atlasAt(tile, tuv);
-      c.rgb += 0.3 * thick * c.a;
-    } else if (mShape == kShapeLeaf) {
-      // Leaf with a midrib.
-      float w = 0.42 * pow(max(1.0 - lf.y * lf.y, 0.0), 0.7);
-      m = (1.0 - smoothstep(w - 0.05, w, abs(lf.x))) * (abs(lf.y) <= 1.0 ? 1.0 : 0.0);
-      thick = 0.25 * smoothstep(w - 0.1, w - 0.02, abs(lf.x));
-      c = atlasAt(tile, tuv);
-      c.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, lf.x);
-      c.rgb += vec3(0.12, 0.14, 0.05) * exp(-lf.x * lf.x * 90.0) * c.a;
-    } else if (mShape == kShapeDrop) {
-      // Drop: a clear body, a rim that reflects the room, a sharp highlight.
-      vec2 e = shape.xy;
-      vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
-      q.x /= shape.z;
-      float ql = length(q);
-      m = 1.0 - smoothstep(0.85, 1.0, ql);
-      vec3 body = unpm(atlasAt(tile, vec2(0.5)), vec3(0.6));
-      vec3 nd = vec3(q * 0.9, sqrt(max(1.0 - ql * ql * 0.81, 0.0)));
-      float fr = pow(1.0 - nd.z, 3.0);
-      vec3 col = mix(body * 1.05 + 0.08, env + body * 0.6 + 0.25, fr) +
-                 vec3(1.0) * pow(max(reflect(-lightDir, nd).z, 0.0), 50.0) * 1.6;
-      c = vec4(col, 0.85 + 0.15 * fr);
-    } else if (mShape == kShapeCloud) {
-      // Cloud of three soft lobes rolling around each other, thinning as it
-      // grows.
-      vec2 d1 = l - shape.xy;
-      vec2 d2 = l - shape.zw;
-      m = (exp(-dot(l, l) * 2.2) + 0.7 * exp(-dot(d1, d1) * 3.0) +
-           0.6 * exp(-dot(d2, d2) * 3.5)) * MoreX(i, place);
-      c = vec4(unpm(atlasAt(tile, clamp(l * 0.15 + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
-      emissive = mAdditive;
-    } else if (mShape == kShapeStar) {
-      // Star.
-      m = (exp(-dot(l, l) * 14.0) + (exp(-abs(l.x) * 22.0) * exp(-l.y * l.y * 1.5) +
-                                     exp(-abs(l.y) * 22.0) * exp(-l.x * l.x * 1.5)) * 0.5) *
-          shape.x;
-      c = vec4(mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
-      emissive = 1.0;
-    } else if (mShape == kShapeStreak) {
-      // Streak: white, then orange, then red as it cools.
-      vec2 e = shape.xy;
-      vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
-      float len = shape.z;
-      float along = clamp(q.x / len, -1.0, 0.3);
-      m = exp(-q.y * q.y * 6.0) * smoothstep(-1.0, -0.2, along) *
-          (1.0 - smoothstep(0.0, 0.3, q.x / len)) * shape.w;
-      float cool = MoreX(i, place);
-      vec3 hot = mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8),
-                     0.4) * 1.8;
-      c = vec4(mix(hot, vec3(1.0, 0.35, 0.08), cool * 0.6), 1.0);
-      emissive = 1.0;
-    } else if (mShape == kShapeGrain) {
-      // Grain.
-      m = 1.0 - smoothstep(0.7, 1.0, length(l));
-      c = vec4(unpm(atlasAt(tile, vec2(0.5)), vec3(0.7)) * shape.x, 1.0);
-    } else {
-      // Pixel square, hidden while it flickers out.
+    Piece p = Piece(i, dp, l, lf, vec2(float(i % 12), float(i / 12)),
+                    clamp(lf * 0.5 + 0.5, 0.02, 0.98), satan(lf.y, lf.x), length(lf), sz, fore,
+                    shape, place);
+    Look k;
+    if (mShape == kShapeTornDisc) k = TornDisc(p);
+    else if (mShape == kShapeChip) k = Chip(p);
+    else if (mShape == kShapeLeaf) k = Leaf(p);
+    else if (mShape == kShapeDrop) k = Drop(p, env);
+    else if (mShape == kShapeCloud) k = Cloud(p);
+    else if (mShape == kShapeStar) k = Star(p);
+    else if (mShape == kShapeStreak) k = Streak(p);
+    else if (mShape == kShapeGrain) k = Grain(p);
+    else {
+      // Pixel squares flicker out.
       if (shape.x > 0.5) continue;
-      vec2 lq = dp / sz;
-      float mx = max(abs(lq.x), abs(lq.y));
-      m = mx <= 0.7 ? 1.0 : 0.0;
-      thick = mx >= 0.55 ? 0.4 : 0.0;
-      c = atlasAt(tile, clamp(lq * 0.5 + 0.5, 0.02, 0.98));
+      k = PixelSquare(p);
     }
+    float m = k.m;
+    float emissive = k.emissive;
+    float thick = k.thick;
+    vec4 c = k.c;
 
     if (emissive < 0.5 && mShape != kShapeDrop) {
       vec3 alb = unpm(c, vec3(0.5));
@@ -212,7 +260,7 @@ void main() {
       c = vec4(min(col, vec3(1.0)) * c.a, c.a);
     }
 
-    c.rgb *= abs(look.z);
+    c.rgb *= ColourScale(look);
 
     if (mShape == kShapeStar) {
       m += 0.18 / (1.0 + dot(l, l) * 10.0);
@@ -220,15 +268,15 @@ void main() {
 
     // The edges melt into a soft blob while the piece fades.
     float blob = exp(-dot(lf, lf) * 1.6) * 0.85;
-    float endB = look.x;
+    float endB = BlobShare(look);
     m = mix(m, min(m, blob) + blob * 0.35, endB) * (1.0 - 0.85 * endB);
 
     // A piece left out adds exactly zero below, by selects, whatever its
     // colour holds (a product with 0 would carry a NaN).
-    m *= look.y;
+    m *= CoverageScale(look);
     bool drawn = !far && m > 0.001;
 
-    bool isFront = look.z < 0.0;
+    bool isFront = InFront(look);
     if (emissive > 0.0) {
       vec3 glow = drawn ? c.rgb * m * emissive : vec3(0.0);
       if (isFront)

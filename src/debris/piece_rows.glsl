@@ -9,6 +9,18 @@
 // declare the material's values after this text, as uniforms or constants.
 #define PLACE_CARRIES_MORE (mFlutA == 0.0 && !(mQuant > 0.5))
 
+// kLookRow: the blob share endB, the coverage scale, the colour scale, and
+// the floor shadow's strength; whether the piece passes in front of the
+// picture rides in the colour scale's sign, so the row stays one texel.
+vec4 LookRow(float endB, float coverage, float colour, bool inFront, float shadow) {
+  return vec4(endB, coverage, inFront ? -colour : colour, shadow);
+}
+float BlobShare(vec4 look) { return look.x; }
+float CoverageScale(vec4 look) { return look.y; }
+float ColourScale(vec4 look) { return abs(look.z); }
+bool InFront(vec4 look) { return look.z < 0.0; }
+float ShadowStrength(vec4 look) { return look.w; }
+
 // The draw keeps a piece at a pixel only where its coverage passes 0.001;
 // the bounds of where it can (reach.glsl, bin.glsl) leave a tenth of that
 // for rounding.

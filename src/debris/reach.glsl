@@ -291,7 +291,7 @@ void main() {
   float hgt = pos.y - 0.03;
   float alive = life >= 0.001 ? 1.0 : 0.0;
   float shadow = hgt < 0.2 ? exp(-max(hgt, 0.0) * 12.0) * alive * 0.5 : 0.0;
-  vec4 look = vec4(endB, fade, z < -0.05 ? -colour : colour, shadow);
+  vec4 look = LookRow(endB, fade, colour, z < -0.05, shadow);
 
   vec4 shape, more;
   vec3 lit = LitValues(ca, sa, tl, ct, exp(-max(hgt, 0.0) * 10.0));
