@@ -8,6 +8,7 @@
 #include "glbase/ScopedBindings.h"
 #include "glbase/PassDraw.h"
 #include "glbase/TexelBlit.h"
+#include "glbase/TileSplit.h"
 
 using namespace debris;
 
@@ -205,16 +206,13 @@ void DebrisStage::DrawPieces(const DebrisInputs& in, ScreenQuad& quad, bool unde
   ScopedPassTarget target(resources_.Pieces());
   if (underPicture) BlitTexels(*Picture(in), 0, 0);
   ScopedStencilTest stencil;
-  glClear(GL_STENCIL_BUFFER_BIT);
-  {
-    ScopedProgramUse use(marks.ProgramName());
-    tile_quads::MarkFlaggedTiles(marks, quad, resources_.Bins(), kBinTilePixels, in.viewportWidth,
-                                 in.viewportHeight, 1u);
-  }
-  glStencilFunc(GL_EQUAL, 1, 0xFFu);
-  ScopedProgramUse use(program.ProgramName());
-  SetDrawUniforms(program);
-  quad.DrawQuad();
+  const GLuint listed = MarkTiles(marks, quad, resources_.Bins(), kBinTilePixels, in.viewportWidth,
+                                  in.viewportHeight, {{1u, tile_quads::Channels::kAny}});
+  DrawEachMarking(listed, false, [&](GLuint) {
+    ScopedProgramUse use(program.ProgramName());
+    SetDrawUniforms(program);
+    quad.DrawQuad();
+  });
 }
 
 void DebrisStage::DrawOutput(const DebrisInputs& in, ScreenQuad& quad, bool whole) {

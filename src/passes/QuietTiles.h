@@ -76,8 +76,12 @@ void QuietTiles::DrawMarked(FrameContext& frame, GLuint marks, Draw&& draw) {
   ScopedStencilTest stencil;
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT);
-  MarkTiles(frame, flags_, kQuietTilePixels, int(target_.Width()), int(target_.Height()), marks);
-  DrawEachMarking(marks, draw);
+  const int width = int(target_.Width()), height = int(target_.Height());
+  const GLuint marked =
+      marks & kMovingMark
+          ? MarkPassTiles(frame, flags_, kQuietTilePixels, width, height, {kRedTiles, kGreenTiles})
+          : MarkPassTiles(frame, flags_, kQuietTilePixels, width, height, {kRedTiles});
+  DrawEachMarking(marked, true, draw);
   frame.viewport.Apply();
 }
 

@@ -1,11 +1,6 @@
 #pragma once
-// Passes drawn in forms, split by a tile test: one texel of flags per tile,
-// each mark a stencil bit set from one channel of the flags, and one draw
-// over the whole target per combination of marks, with the stencil test
-// passing only the tiles marked exactly so. Every texel is shaded as one
-// draw over the whole target would shade it, while a software rasteriser
-// skips the texels the early stencil test rejects. A form must write what
-// the full form would wherever the test left its marks out.
+// Passes drawn in forms, split by a tile test (glbase/TileSplit.h): a form
+// must write what the full form would wherever the test left its marks out.
 
 #include <GL/glew.h>
 
@@ -15,6 +10,7 @@
 #include "glbase/PassDraw.h"
 #include "glbase/RenderTarget.h"
 #include "glbase/ShaderProgram.h"
+#include "glbase/TileSplit.h"
 #include "passes/FieldTargets.h"
 #include "passes/FrameContext.h"
 
@@ -23,23 +19,13 @@ namespace passes {
 // The stencil bit each channel of the flags sets.
 constexpr GLuint kRedMark = 1u;
 constexpr GLuint kGreenMark = 2u;
+constexpr TileMark kRedTiles{kRedMark, tile_quads::Channels::kRed};
+constexpr TileMark kGreenTiles{kGreenMark, tile_quads::Channels::kGreen};
 
-// Into the bound framebuffer, `width` x `height` with a stencil buffer and
-// the stencil test on: the viewport over it, the stencil cleared and the
-// tiles (of `tilePixels`) that `flags` flags marked with each of `marks`.
-void MarkTiles(FrameContext& frame, const RenderTarget& flags, int tilePixels, int width,
-               int height, GLuint marks);
-
-// draw(m) for every combination m of `marks`, from none to all, with the
-// stencil test passing only the tiles marked exactly m.
-template <class Draw>
-void DrawEachMarking(GLuint marks, Draw&& draw) {
-  for (GLuint m = 0; m <= marks; ++m) {
-    if (m & ~marks) continue;
-    glStencilFunc(GL_EQUAL, GLint(m), marks);
-    draw(m);
-  }
-}
+// MarkTiles with the passes' marks program, the flags bound for it only
+// while it marks.
+GLuint MarkPassTiles(FrameContext& frame, const RenderTarget& flags, int tilePixels, int width,
+                     int height, std::initializer_list<TileMark> marks);
 
 // A field pass in two forms: the quiet one on the tiles the flags leave
 // out (red), the full one on the others.
@@ -64,10 +50,10 @@ void DrawTwoForms(FrameContext& frame, const RenderTarget& flags, int width, int
     return;
   }
   ScopedStencilTest stencil;
-  MarkTiles(frame, flags, kFieldTilePixels, width, height, kRedMark);
+  const GLuint marks = MarkPassTiles(frame, flags, kFieldTilePixels, width, height, {kRedTiles});
   // Bound only now: the marks read their flags on the same unit.
   BoundInputs inputs(reads);
-  DrawEachMarking(kRedMark, [&](GLuint m) {
+  DrawEachMarking(marks, true, [&](GLuint m) {
     ShaderProgram& p = m ? forms.full : forms.quiet;
     ScopedProgramUse use(p.ProgramName());
     setUniforms(p);
