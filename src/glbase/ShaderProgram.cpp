@@ -4,6 +4,7 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ProgramCacheEntry {
@@ -199,6 +200,20 @@ bool ShaderProgram::Linked() {
   log[written >= 0 && written < 1024 ? written : 1023] = '\0';
   ReportShaderError("Fragment Shader error: ", log);
   return false;
+}
+
+void ShaderProgram::TakeFrom(ShaderProgram& other) noexcept {
+  vertexShader_ = std::exchange(other.vertexShader_, 0);
+  geometryShader_ = std::exchange(other.geometryShader_, 0);
+  fragmentShader_ = std::exchange(other.fragmentShader_, 0);
+  program_ = std::exchange(other.program_, 0);
+  varyings_ = std::move(other.varyings_);
+  locations_ = std::move(other.locations_);
+  entry_ = std::exchange(other.entry_, nullptr);
+  pendingKey_ = std::move(other.pendingKey_);
+  other.varyings_.clear();
+  other.locations_.clear();
+  other.pendingKey_.clear();
 }
 
 void ShaderProgram::FreeProgram() {

@@ -22,6 +22,17 @@ class ShaderProgram {
   ~ShaderProgram() = default;
   ShaderProgram(const ShaderProgram&) = delete;
   ShaderProgram& operator=(const ShaderProgram&) = delete;
+  // Moving hands over the GL objects and the cache use: the source is left
+  // empty, as if freed, and the target's own program is freed first (the GL
+  // context current, as for FreeProgram).
+  ShaderProgram(ShaderProgram&& other) noexcept { TakeFrom(other); }
+  ShaderProgram& operator=(ShaderProgram&& other) noexcept {
+    if (this != &other) {
+      FreeProgram();
+      TakeFrom(other);
+    }
+    return *this;
+  }
 
   // Geometry and fragment may be null or empty (no stage). False on an empty
   // vertex text, on no fragment text without feedback varyings, or on any
@@ -66,6 +77,7 @@ class ShaderProgram {
   std::vector<std::string> UnresolvedNames() const;
 
  private:
+  void TakeFrom(ShaderProgram& other) noexcept;
   bool CreateStage(GLenum stage, const char* code, GLuint& shader);
   static bool StageCompiled(GLenum stage, GLuint shader);
   bool StartLink();

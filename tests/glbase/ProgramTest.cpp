@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GlTestSupport.h"
@@ -152,6 +153,41 @@ TEST(ProgramBuild, RefusesMissingStages) {
   EXPECT_FALSE(p.Build("", nullptr, "x"));
   EXPECT_FALSE(p.Build("x", nullptr, ""));
   EXPECT_FALSE(p.Build("x", nullptr, nullptr));
+}
+
+// A program moves with its GL objects and its share of the cache: the
+// source is left empty, a program moved over another frees that one, and
+// the last holder's release deletes the GL program once.
+TEST(ProgramMove, HandsOverTheProgramAndItsCacheUse) {
+  QS_GL_CONTEXT(ctx);
+  const char* vertex = "#version 410 core\nvoid main() { gl_Position = vec4(0.0); }\n";
+  const char* red = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0, 0.0, 0.0, 1.0); }\n";
+  const char* green = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(0.0, 1.0, 0.0, 1.0); }\n";
+  ShaderProgram a;
+  ASSERT_TRUE(a.Build(vertex, nullptr, red));
+  const GLuint name = a.ProgramName();
+  ASSERT_EQ(ProgramCache::UserCount(name), 1);
+
+  ShaderProgram b(std::move(a));
+  EXPECT_FALSE(a.IsReady());
+  EXPECT_EQ(a.ProgramName(), 0u);
+  EXPECT_TRUE(b.IsReady());
+  EXPECT_EQ(b.ProgramName(), name);
+  EXPECT_EQ(ProgramCache::UserCount(name), 1);
+  a.FreeProgram();  // an emptied program frees nothing
+  EXPECT_EQ(glIsProgram(name), GL_TRUE);
+
+  ShaderProgram c;
+  ASSERT_TRUE(c.Build(vertex, nullptr, green));
+  const GLuint other = c.ProgramName();
+  c = std::move(b);
+  EXPECT_EQ(glIsProgram(other), GL_FALSE) << "the program moved over is freed";
+  EXPECT_EQ(c.ProgramName(), name);
+  EXPECT_FALSE(b.IsReady());
+
+  c.FreeProgram();
+  EXPECT_EQ(glIsProgram(name), GL_FALSE);
+  ExpectNoGlErrors(*ctx);
 }
 
 TEST(ProgramLocations, AMissingUniformIsMinusOneAndCached) {
