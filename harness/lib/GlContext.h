@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "GlDebugErrors.h"
+
 namespace harness {
 
 class GlContext {
@@ -38,6 +40,7 @@ class GlContext {
   void* display_ = nullptr;
   void* context_ = nullptr;
   std::vector<std::string> debugErrors_;
+  GlErrorSink sink_{};
 };
 
 }  // namespace harness

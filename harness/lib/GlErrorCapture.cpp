@@ -6,32 +6,19 @@
 #include <cstdio>
 
 #include "GlContext.h"
+#include "GlDebugErrors.h"
 
 namespace harness {
 
-namespace {
-
-void GLAPIENTRY OnDebugMessage(GLenum, GLenum type, GLuint, GLenum, GLsizei,
-                               const GLchar* message, const void* user) {
-  // Only GL errors fail a test. Compiler warnings arrive here too, but only on
-  // a shader-cache miss, so counting them would make results depend on what
-  // ran before; performance notes and the like stay quiet as well.
-  if (type != GL_DEBUG_TYPE_ERROR && type != GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR) return;
-  auto* ctx = const_cast<GlContext*>(static_cast<const GlContext*>(user));
-  ctx->RecordDebugError(std::string("debug: ") + message);
-}
-
-}  // namespace
-
 void GlContext::StartErrorCapture() {
-  glEnable(GL_DEBUG_OUTPUT);
-  glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
-  glDebugMessageCallback(OnDebugMessage, this);
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  sink_ = {[](void* user, const char* message) {
+             static_cast<GlContext*>(user)->RecordDebugError(std::string("debug: ") + message);
+           },
+           this};
+  StartGlDebugErrors(&sink_);
 }
 
-void GlContext::StopErrorCapture() { glDebugMessageCallback(nullptr, nullptr); }
+void GlContext::StopErrorCapture() { StopGlDebugErrors(); }
 
 std::vector<std::string> GlContext::TakeErrors() {
   std::vector<std::string> out;

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include "GlProgram.h"
+
 namespace harness {
 
 namespace {
@@ -30,22 +32,6 @@ void main() {
 const float kQuad[] = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1,
                        -1, -1, 0, 0, 1, 1,  1, 1, -1, 1, 0, 1};
 
-GLuint Compile(GLenum stage, const char* text, std::string* log) {
-  const GLuint shader = glCreateShader(stage);
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[1024] = {};
-    glGetShaderInfoLog(shader, sizeof buf, nullptr, buf);
-    *log = buf;
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 }  // namespace
 
 std::unique_ptr<PassThroughReference> PassThroughReference::Create(std::string* whyNot) {
@@ -54,23 +40,9 @@ std::unique_ptr<PassThroughReference> PassThroughReference::Create(std::string* 
     return std::unique_ptr<PassThroughReference>();
   };
   std::string log;
-  const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, &log);
-  if (!vs) return fail(log);
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, &log);
-  if (!fs) {
-    glDeleteShader(vs);
-    return fail(log);
-  }
   std::unique_ptr<PassThroughReference> self(new PassThroughReference());
-  self->program_ = glCreateProgram();
-  glAttachShader(self->program_, vs);
-  glAttachShader(self->program_, fs);
-  glLinkProgram(self->program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(self->program_, GL_LINK_STATUS, &linked);
-  if (!linked) return fail("link failed");
+  self->program_ = BuildGlProgram(kVertexShader, kFragmentShader, &log);
+  if (!self->program_) return fail(log);
   self->inputLocation_ = glGetUniformLocation(self->program_, "inputTexture");
   self->maxUvLocation_ = glGetUniformLocation(self->program_, "maxUV");
 

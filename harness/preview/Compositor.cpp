@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+
+#include "GlProgram.h"
 
 namespace qspreview {
 
@@ -37,34 +40,16 @@ void main() {
 }
 )";
 
-unsigned Compile(GLenum type, const char* text) {
-  const GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "qspreview: compositor shader: %s\n", log);
-  }
-  return shader;
-}
-
 }  // namespace
 
 std::unique_ptr<Compositor> Compositor::Create() {
   std::unique_ptr<Compositor> c(new Compositor());
-  const GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-  c->program_ = glCreateProgram();
-  glAttachShader(c->program_, vs);
-  glAttachShader(c->program_, fs);
-  glLinkProgram(c->program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(c->program_, GL_LINK_STATUS, &ok);
-  if (!ok) return nullptr;
+  std::string log;
+  c->program_ = harness::BuildGlProgram(kVertex, kFragment, &log);
+  if (!c->program_) {
+    std::fprintf(stderr, "qspreview: compositor shader: %s\n", log.c_str());
+    return nullptr;
+  }
   c->uvScaleAt_ = glGetUniformLocation(c->program_, "uvScale");
   c->checkerAt_ = glGetUniformLocation(c->program_, "checker");
   c->colourAt_ = glGetUniformLocation(c->program_, "background");

@@ -16,6 +16,7 @@
 
 #include "Compositor.h"
 #include "FrameSources.h"
+#include "GlDebugErrors.h"
 #include "GlLoader.h"
 #include "HostOs.h"
 #include "ImageIo.h"
@@ -81,10 +82,8 @@ struct GlErrors {
   std::string last;
 };
 
-void GLAPIENTRY OnDebugMessage(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message,
-                               const void* user) {
-  if (type != GL_DEBUG_TYPE_ERROR && type != GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR) return;
-  auto* errors = const_cast<GlErrors*>(static_cast<const GlErrors*>(user));
+void CountGlError(void* user, const char* message) {
+  auto* errors = static_cast<GlErrors*>(user);
   ++errors->count;
   errors->last = message;
 }
@@ -133,6 +132,7 @@ class Preview {
   bool imgui_ = false;
   Keys keys_;
   GlErrors glErrors_;
+  const harness::GlErrorSink glErrorSink_{CountGlError, &glErrors_};
   std::unique_ptr<StderrTap> tap_;
   std::unique_ptr<harness::PluginLoader> plugin_;
   std::unique_ptr<PreviewHost> host_;
@@ -186,9 +186,7 @@ bool Preview::Start(std::string* why) {
   glfwMakeContextCurrent(window_);
   glfwSwapInterval(1);
   if (!harness::LoadGlFunctions(why)) return false;
-  glEnable(GL_DEBUG_OUTPUT);
-  glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
-  glDebugMessageCallback(OnDebugMessage, &glErrors_);
+  harness::StartGlDebugErrors(&glErrorSink_);
   glfwSetWindowUserPointer(window_, &keys_);
   glfwSetKeyCallback(window_, OnKey);  // before ImGui, which chains to it
 
