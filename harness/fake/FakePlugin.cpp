@@ -8,7 +8,7 @@
 // The conformance checker sets every parameter to its extremes, so for its
 // runs the fault comes from the environment instead: QS_FAKE_FAULT names one
 // fault (see kFaultNames; "none" for a well-behaved plug-in), and while it is
-// set the two fault parameters are plain values that change nothing.
+// set the fault and echo parameters are plain values that change nothing.
 
 #include <GL/glew.h>
 
@@ -36,14 +36,14 @@ namespace {
 enum Fault {
   kNone, kLeaveBlend, kLeaveTexture, kLeaveViewport, kInvalidColour, kLeaveFramebuffer,
   kBadNamePadding, kDefaultOutOfRange, kUnknownCodeSucceeds, kNullHandleCrash, kSharedInstanceState,
-  kLeakGlObjects, kLeakMemory, kFailOddSize, kIgnorePadding, kIgnoreViewportOffset, kHangOnNanTime,
+  kLeakGlObjects, kLeakMemory, kFailLargeFrame, kIgnorePadding, kIgnoreViewportOffset, kHangOnNanTime,
   kFailNanParameter, kFailAfterResize, kGlError, kDrawOutside, kHalfWritten, kSlowFrame, kSlowStart,
   kFaultCount
 };
 const char* const kFaultNames[kFaultCount] = {
     "none", "leave-blend", "leave-texture", "leave-viewport", "invalid-colour", "leave-framebuffer",
     "bad-name-padding", "default-out-of-range", "unknown-code-succeeds", "null-handle-crash",
-    "shared-instance-state", "leak-gl-objects", "leak-memory", "fail-odd-size", "ignore-padding",
+    "shared-instance-state", "leak-gl-objects", "leak-memory", "fail-large-frame", "ignore-padding",
     "ignore-viewport-offset", "hang-on-nan-time", "fail-nan-parameter", "fail-after-resize", "gl-error",
     "draw-outside", "half-written", "slow-frame", "slow-start"};
 
@@ -102,8 +102,6 @@ Registration MakeRegistration() {
   return r;
 }
 Registration gRegistration = MakeRegistration();
-// Written over by one instance's "shared-instance-state" fault and read by all.
-float gSharedGain = 1.0f;
 std::vector<std::vector<char>> gLeakedMemory;
 LogCallbackFn gLog = nullptr;
 
@@ -128,6 +126,10 @@ void main() {
   colour = invalid != 0 ? vec4(1.0, 1.0, 1.0, 0.2) : clamp(c * gain, 0.0, 1.0);
   if (beat.a == 1.0) colour = beat;
 })";
+
+struct Instance;
+// With the "shared-instance-state" fault every write lands in the newest instance.
+Instance* gNewest = nullptr;
 
 struct Instance {
   float values[kParamCount] = {};
@@ -191,7 +193,7 @@ FFResult Frame(Instance* in, const ProcessOpenGLStruct* frame) {
   ++in->frames;
   if (in->FailsFrame()) return kFFFail;
   const FFGLViewportStruct& v = in->viewport;
-  if (fault == kFailOddSize && (v.width % 2 || v.height % 2)) return kFFFail;
+  if (fault == kFailLargeFrame && v.width > 2048) return kFFFail;
   if (fault == kFailNanParameter && !std::isfinite(in->values[kGain])) return kFFFail;
   if (fault == kFailAfterResize && in->resized) return kFFFail;
   if (fault == kHangOnNanTime && std::isnan(in->hostTime))
@@ -200,7 +202,6 @@ FFResult Frame(Instance* in, const ProcessOpenGLStruct* frame) {
   if (fault == kSlowStart && in->frames == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   // A well-behaved plug-in keeps a hostile value from reaching its shader.
   float gain = std::isfinite(in->values[kGain]) ? std::clamp(in->values[kGain], 0.0f, 2.0f) : 1.0f;
-  if (fault == kSharedInstanceState) gain = gSharedGain;
   const bool showBeat = in->fault < 0 && in->values[kShowBeat] > 0.5f;
   GLint hostViewport[4] = {};
   glGetIntegerv(GL_VIEWPORT, hostViewport);
@@ -264,7 +265,7 @@ FFResult Dispatch(FFUInt32 code, FFMixed input, Instance* in) {
   const int fault = EnvironmentFault();
   switch (code) {
     case ffcode::kGetInfo:
-      if (fault == kBadNamePadding) std::memcpy(gRegistration.info.PluginName + 15, "?", 1);
+      if (fault == kBadNamePadding) std::memcpy(gRegistration.info.PluginName, "Fake\0Host Check", 16);
       return PointerWord(&gRegistration.info);
     case 1:
       if (fault == kUnknownCodeSucceeds) return kFFSuccess;
@@ -307,11 +308,6 @@ FFResult Dispatch(FFUInt32 code, FFMixed input, Instance* in) {
       if (q && q->parameterNumber >= kParamCount) return q->maxToWrite ? kFFSuccess : kFFFail;
       return CopyText(q ? kParams[q->parameterNumber].group : "", q);
     }
-    case ffcode::kGetParameterEvents: {
-      auto* q = static_cast<GetParamEventsStruct*>(input.pointer);
-      q->numEvents = 0;
-      return kFFSuccess;
-    }
     case ffcode::kInstantiateGL: {
       if (!input.pointer) return kFFFail;
       auto* created = new Instance();
@@ -319,6 +315,7 @@ FFResult Dispatch(FFUInt32 code, FFMixed input, Instance* in) {
       for (FFUInt32 i = 0; i < kParamCount; ++i) created->values[i] = kParams[i].defaultValue;
       created->label = "fake";
       created->fault = fault;
+      gNewest = created;
       if (!SetUpGl(created)) {
         TearDownGl(created);
         delete created;
@@ -337,7 +334,11 @@ FFResult Dispatch(FFUInt32 code, FFMixed input, Instance* in) {
   }
   if (!in && !(fault == kNullHandleCrash && code == ffcode::kGetParameter)) return kFFFail;
   switch (code) {
-    case ffcode::kDeinstantiateGL: TearDownGl(in); delete in; return kFFSuccess;
+    case ffcode::kDeinstantiateGL:
+      if (gNewest == in) gNewest = nullptr;
+      TearDownGl(in);
+      delete in;
+      return kFFSuccess;
     case ffcode::kSetParameter: {
       const auto* w = static_cast<const SetParameterStruct*>(input.pointer);
       if (w->ParameterNumber >= kParamCount) return kFFFail;
@@ -345,17 +346,17 @@ FFResult Dispatch(FFUInt32 code, FFMixed input, Instance* in) {
         const char* text = static_cast<const char*>(w->NewParameterValue.pointer);
         in->label = text ? text : "";
       } else {
-        in->values[w->ParameterNumber] = w->NewParameterValue.float32;
-        if (in->fault == kSharedInstanceState && w->ParameterNumber == kGain) gSharedGain = w->NewParameterValue.float32;
+        Instance* target = in->fault == kSharedInstanceState && gNewest ? gNewest : in;
+        target->values[w->ParameterNumber] = w->NewParameterValue.float32;
       }
       return kFFSuccess;
     }
     case ffcode::kGetParameter:
       if (!valid) return FloatWord(0.0f);
       if (kParams[index].type == fftype::kText) return PointerWord(in->label.c_str());
-      if (index == kSeenTime) return FloatWord(float(in->hostTime));
-      if (index == kSeenBpm) return FloatWord(in->bpm);
-      if (index == kSeenPhase) return FloatWord(in->phase);
+      if (in->fault < 0 && index == kSeenTime) return FloatWord(float(in->hostTime));
+      if (in->fault < 0 && index == kSeenBpm) return FloatWord(in->bpm);
+      if (in->fault < 0 && index == kSeenPhase) return FloatWord(in->phase);
       return FloatWord(in->values[index]);
     case ffcode::kGetParameterDisplay: {
       static char text[16];
@@ -390,6 +391,12 @@ FFResult Dispatch(FFUInt32 code, FFMixed input, Instance* in) {
     case ffcode::kSetHostInfo:
     case ffcode::kSetSampleRate: return kFFSuccess;
     case ffcode::kGetInputStatus: return index == 0 ? 1 : kFFFail;
+    case ffcode::kGetParameterEvents: {
+      auto* q = static_cast<GetParamEventsStruct*>(input.pointer);
+      if (!q) return kFFFail;
+      q->numEvents = 0;
+      return kFFSuccess;
+    }
     case ffcode::kProcessOpenGL: return Frame(in, static_cast<const ProcessOpenGLStruct*>(input.pointer));
     default: return kFFFail;
   }

@@ -201,7 +201,8 @@ bool SoakFreshContexts(const char* who, const Cycle& cycle, const SoakPlan& plan
 // when it does not.
 std::string MemoryVerdict(const char* where, double plugMiB, double refMiB, int measured,
                           double leakKiBPerCycle) {
-  const double extraMiB = plugMiB - refMiB;
+  // A reference that happened to shrink says nothing about the plug-in.
+  const double extraMiB = plugMiB - std::max(0.0, refMiB);
   const double bound = std::max(kNoiseMiB, leakKiBPerCycle * measured / 1024.0);
   if (measured <= 0 || extraMiB <= bound) return "";
   char text[200];
