@@ -197,19 +197,31 @@ FFResult CheckHost::Resize(int width, int height) {
 std::string CheckHost::SaveMarked(const harness::Image& full, const std::vector<std::array<int, 2>>& bad,
                                   const char* kind) {
   if (!tally_ || tally_->reportDir.empty()) return "";
-  harness::Image shown = harness::Over(full, harness::Checkerboard(full.width, full.height, 4, {200, 200, 200}, {140, 140, 140}));
-  // The viewport's outline in cyan, just outside it where there is room.
-  const int top = targetH_ - viewportY_ - height_;
-  for (int x = viewportX_ - 1; x <= viewportX_ + width_; ++x)
-    for (int y : {top - 1, top + height_})
-      if (x >= 0 && y >= 0 && x < shown.width && y < shown.height) std::copy_n(std::array<std::uint8_t, 4>{0, 255, 255, 255}.data(), 4, shown.At(x, y));
-  for (int y = top - 1; y <= top + height_; ++y)
-    for (int x : {viewportX_ - 1, viewportX_ + width_})
-      if (x >= 0 && y >= 0 && x < shown.width && y < shown.height) std::copy_n(std::array<std::uint8_t, 4>{0, 255, 255, 255}.data(), 4, shown.At(x, y));
-  for (const auto& p : bad) std::copy_n(std::array<std::uint8_t, 4>{255, 0, 0, 255}.data(), 4, shown.At(p[0], p[1]));
+  // Scaled up first, so that a single pixel and the viewport's edge show.
+  const int f = std::clamp(320 / std::max(1, full.width), 1, 16);
+  harness::Image shown = NearestScaled(
+      harness::Over(full, harness::Checkerboard(full.width, full.height, 4, {200, 200, 200}, {140, 140, 140})), f);
+  auto paint = [&](int x, int y, std::array<std::uint8_t, 4> c) {
+    if (x >= 0 && y >= 0 && x < shown.width && y < shown.height) std::copy_n(c.data(), 4, shown.At(x, y));
+  };
+  // The viewport's outline in cyan, on the edge pixels' outer side.
+  const int top = (targetH_ - viewportY_ - height_) * f, left = viewportX_ * f;
+  const int right = (viewportX_ + width_) * f - 1, bottom = top + height_ * f - 1;
+  for (int x = left; x <= right; ++x) paint(x, top, {0, 255, 255, 255}), paint(x, bottom, {0, 255, 255, 255});
+  for (int y = top; y <= bottom; ++y) paint(left, y, {0, 255, 255, 255}), paint(right, y, {0, 255, 255, 255});
+  // Each offending pixel in red; a few of them ringed as well.
+  for (const auto& p : bad)
+    for (int y = 0; y < f; ++y)
+      for (int x = 0; x < f; ++x) paint(p[0] * f + x, p[1] * f + y, {255, 0, 0, 255});
+  if (bad.size() <= 32)
+    for (const auto& p : bad) {
+      const int r = 2 * f + 2, cx = p[0] * f + f / 2, cy = p[1] * f + f / 2;
+      for (int d = -r; d <= r; ++d)
+        for (auto [x, y] : {std::pair{cx + d, cy - r}, {cx + d, cy + r}, {cx - r, cy + d}, {cx + r, cy + d}})
+          paint(x, y, {255, 0, 0, 255});
+    }
   static int counter = 0;
   const std::string name = check_ + "-" + kind + "-" + std::to_string(++counter);
-  // Already opaque: SaveShot's checkerboard does not show through.
   return SaveShot(tally_->reportDir, name, shown);
 }
 
