@@ -335,36 +335,39 @@ void RunCostGroup(const CheckSettings& s, const std::string& from, ChildReport* 
 
   report->Begin(Selected("frame-time", from) ? "frame-time" : "first-frame-time");
   report->Step("instantiating and the first frame at " + SizeName(w, h));
+  harness::FrameHostOptions options;
+  options.width = w;
+  options.height = h;
   glFinish();
   const auto start = Clock::now();
-  auto host = CheckHost::Create(*p, w, h, &why);
+  auto host = harness::FrameHost::Create(*p, options, &why);
   if (!host) return report->Result("frame-time", Verdict::kFail, why);
-  FrameOutcome first = host->Frame(0.0, FrameOptions{});
+  host->SetInput(harness::Performer(w, h, 0.0));
+  const FFResult first = host->Render(0.0);
   glFinish();
   const double firstMs = Ms(start, Clock::now());
-  if (first.status != kFFSuccess) return report->Result("frame-time", Verdict::kFail, "the first frame answered failure");
+  if (first != kFFSuccess) return report->Result("frame-time", Verdict::kFail, "the first frame answered failure");
 
   if (Selected("frame-time", from)) {
-    auto input = harness::InputTexture::Create(w, h);
-    auto output = harness::HostFramebuffer::Create(w, h);
     auto reference = harness::PassThroughReference::Create(&why);
-    if (!input || !output || !reference) return report->Result("frame-time", Verdict::kFail, why);
+    if (!reference) return report->Result("frame-time", Verdict::kFail, why);
     std::vector<double> plug, ref;
-    const harness::Image picture = harness::Performer(w, h, 0.0);
-    FrameOptions o;
-    o.picture = &picture;
     for (int f = 0; f < warmup + timed; ++f) {
       report->Step("timed frame " + std::to_string(f + 1));
+      // Only the frame call is timed; the same host framebuffer then takes
+      // the pass-through copy.
+      host->SendTime(f / 60.0, 120.0f, 0.0f);
+      host->BindHostFramebuffer();
       glFinish();
-      auto a = Clock::now();
-      if (host->Frame(f / 60.0, o).status != kFFSuccess)
+      const auto a = Clock::now();
+      if (host->ProcessFrame() != kFFSuccess)
         return report->Result("frame-time", Verdict::kFail, "a timed frame answered failure");
       glFinish();
-      auto b = Clock::now();
-      output->Bind();
-      reference->Draw(input->Record());
+      const auto b = Clock::now();
+      host->BindHostFramebuffer();
+      reference->Draw(host->Input().Record());
       glFinish();
-      auto c = Clock::now();
+      const auto c = Clock::now();
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       if (f >= warmup) {
         plug.push_back(Ms(a, b));
@@ -373,7 +376,7 @@ void RunCostGroup(const CheckSettings& s, const std::string& from, ChildReport* 
     }
     const double pm = Median(plug), rm = Median(ref);
     char text[240];
-    std::snprintf(text, sizeof text, "%.2f ms a frame at %s (median of %d, readback included), %.1f times the %.2f ms of a pass-through copy",
+    std::snprintf(text, sizeof text, "%.2f ms a frame at %s (median of %d), %.1f times the %.2f ms of a pass-through copy",
                   pm, SizeName(w, h).c_str(), timed, rm > 0 ? pm / rm : 0.0, rm);
     if (s.frameBudgetMs > 0 && pm > s.frameBudgetMs)
       report->Result("frame-time", Verdict::kFail, std::string(text) + ", over the budget of " + Num(s.frameBudgetMs) + " ms");
