@@ -52,20 +52,39 @@ function(qs_add_effect_plugin name folder)
     QS_EFFECT_VERSION_MAJOR=${major} QS_EFFECT_VERSION_MINOR=${minor})
   target_link_libraries(${name}_effect PUBLIC qs_core)
 
+  qs_link_effect_plugin(${name} ${name}_effect qs_core "${CMAKE_BINARY_DIR}")
+  set_property(GLOBAL APPEND PROPERTY QS_EFFECT_PLUGINS ${name})
+endfunction()
+
+# qs_add_reference_plugin(<name>)
+# Builds <name> again as the reference build (glbase/FrameShortcuts.h): the
+# same file name, in <build>/reference/, linked to qs_core_reference (made
+# here on first need). Tests load both and compare their frames.
+function(qs_add_reference_plugin name)
+  if(NOT TARGET qs_core_reference)
+    qs_add_core(qs_core_reference ON)
+  endif()
+  qs_link_effect_plugin(${name}_reference ${name}_effect qs_core_reference
+                        "${CMAKE_BINARY_DIR}/reference")
+  set_target_properties(${name}_reference PROPERTIES OUTPUT_NAME ${name})
+endfunction()
+
+# The shared library <target> from the effect's objects and a framework
+# library, into <dir>, exporting only the two entry points.
+function(qs_link_effect_plugin target objects core dir)
   # The framework is linked whole: nothing in the effect calls the entry
   # points, yet they are what the library is for.
-  add_library(${name} SHARED $<TARGET_OBJECTS:${name}_effect>)
-  target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,qs_core>")
-  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
-    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
-    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+  add_library(${target} SHARED $<TARGET_OBJECTS:${objects}>)
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${core}>")
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${target}
+    LIBRARY_OUTPUT_DIRECTORY "${dir}"
+    RUNTIME_OUTPUT_DIRECTORY "${dir}")
   if(WIN32)
-    target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++
+    target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++
                         "${CMAKE_SOURCE_DIR}/cmake/exports.def")
   else()
-    target_link_options(${name} PRIVATE
+    target_link_options(${target} PRIVATE
       "-Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/exports.map" "-Wl,--no-undefined")
-    set_target_properties(${name} PROPERTIES LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/exports.map")
+    set_target_properties(${target} PROPERTIES LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/exports.map")
   endif()
-  set_property(GLOBAL APPEND PROPERTY QS_EFFECT_PLUGINS ${name})
 endfunction()

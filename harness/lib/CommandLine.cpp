@@ -154,7 +154,9 @@ bool FinishHostOptions(const CLI::App& app, HostOptions* o, std::string* whyNot)
   }
   const InputKind kind = o->Kind();
   std::error_code ec;
-  if ((kind == InputKind::kImage || kind == InputKind::kVideo) && !fs::is_regular_file(o->input, ec)) {
+  // A named pipe is a stream some other program feeds, as a camera's.
+  const bool readable = fs::is_regular_file(o->input, ec) || (kind == InputKind::kVideo && fs::is_fifo(o->input, ec));
+  if ((kind == InputKind::kImage || kind == InputKind::kVideo) && !readable) {
     if (whyNot) *whyNot = "input file not found: " + o->input;
     return false;
   }

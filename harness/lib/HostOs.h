@@ -71,6 +71,12 @@ class ChildProcess {
   // Ends the child at once (e.g. a decoder we no longer need) and reaps it.
   void Kill();
 
+  // Children started from now on write their standard error to `descriptor`
+  // instead of inheriting ours (-1: ours again). For a process whose own
+  // standard error is a pipe it reads: a child must never hold that pipe
+  // open. POSIX only, as is the live preview that needs it.
+  static void SetChildrenStandardError(int descriptor);
+
  private:
   struct Impl;  // per OS
   explicit ChildProcess(std::unique_ptr<Impl> impl);

@@ -139,6 +139,8 @@ class Preview {
 
 Preview::~Preview() {
   if (recorder_) ToggleRecording();
+  // The decoder first: it may be blocked writing frames nobody reads now.
+  source_.reset();
   // GL objects go while the context is current; the instance before the library.
   compositor_.reset();
   host_.reset();
@@ -437,8 +439,11 @@ void Preview::DrawFrame(int fbw, int fbh) {
   const Rect area{0, 0, std::max(1, fbw - kPanelWidth), fbh};
   const harness::Size s = host_->Size();
   const auto& in = host_->Input();
-  const std::array<float, 2> inputScale = {static_cast<float>(s.width) / in.Width(),
-                                           static_cast<float>(s.height) / in.Height()};
+  // The picture fills the lower left of a texture that may be larger, as a
+  // host's input textures are.
+  const FFGLTextureStruct inRecord = in.Record();
+  const std::array<float, 2> inputScale = {static_cast<float>(inRecord.Width) / inRecord.HardwareWidth,
+                                           static_cast<float>(inRecord.Height) / inRecord.HardwareHeight};
   if (panel_.sideBySide) {
     const Rect left{area.x, area.y, area.width / 2, area.height};
     const Rect right{area.x + area.width / 2, area.y, area.width - area.width / 2, area.height};

@@ -4,16 +4,14 @@
 #include <string>
 
 #include "GlslTexts.h"
+#include "glbase/FrameShortcuts.h"
+#include "glbase/GlslDefines.h"
 #include "glbase/PassDraw.h"
 
 namespace {
 
-// `lines` right after the version line of `text`.
-std::string WithLine(std::string text, const std::string& lines) {
-  const std::size_t line = text.find('\n');
-  text.insert(line == std::string::npos ? text.size() : line + 1, lines);
-  return text;
-}
+using glsl_text::AfterVersionLine;
+using glsl_text::DefineLine;
 
 // `text` with the piece count, the reach target's rows and the regions'
 // size as constants, what the rows hold by material, and the piece sets'
@@ -27,18 +25,19 @@ std::string WithPiecePrelude(const char* text) {
                         constant("kRegionTiles", debris::kBinRegionTiles);
   for (int row = 0; row < debris::kReachRows; ++row)
     prelude += constant(debris::kReachRowNames[row], row);
-  return WithLine(text, prelude + glsl::debris_piece_rows + glsl::debris_piece_sets);
+  return AfterVersionLine(text, prelude + glsl::debris_piece_rows + glsl::debris_piece_sets);
 }
 
 }  // namespace
 
 DebrisProgramTexts DebrisProgramTexts::Embedded() {
   // Made once: the texts live as long as the library.
-  static const std::string update = WithLine(glsl::debris_update, glsl::debris_hash);
+  static const std::string update = AfterVersionLine(glsl::debris_update, glsl::debris_hash);
   static const std::string reach =
-      WithLine(WithPiecePrelude(glsl::debris_reach), glsl::debris_hash);
+      AfterVersionLine(WithPiecePrelude(glsl::debris_reach), glsl::debris_hash);
   static const std::string bin = WithPiecePrelude(glsl::debris_bin);
-  static const std::string draw = WithPiecePrelude(glsl::debris_draw);
+  static const std::string draw =
+      AfterVersionLine(WithPiecePrelude(glsl::debris_draw), kFrameShortcuts ? "" : DefineLine("FX_EVERY_PIECE"));
   return {glsl::passes_pass_vertex,       update.c_str(),      draw.c_str(),
           glsl::debris_atlas,             reach.c_str(),       bin.c_str(),
           glsl::glbase_tile_quads_vertex, glsl::debris_plain,  glsl::glbase_texel_copy};
@@ -58,7 +57,7 @@ std::string FloatLiteral(float v) {
 // The draw text for one material: its values as constants right after the
 // version line.
 std::string DrawTextForMaterial(const char* text, int row) {
-  std::string constants = "#define FX_MATERIAL_CONSTANTS 1\n";
+  std::string constants = DefineLine("FX_MATERIAL_CONSTANTS");
   ForEachDrawMaterialUniform(
       kDebrisMaterials[row],
       [&](const char* name, float v) {
@@ -67,7 +66,7 @@ std::string DrawTextForMaterial(const char* text, int row) {
       [&](const char* name, int v) {
         constants += "const int " + std::string(name) + " = " + std::to_string(v) + ";\n";
       });
-  return WithLine(text, constants);
+  return AfterVersionLine(text, constants);
 }
 
 }  // namespace
@@ -96,16 +95,16 @@ void DebrisResources::ForEachProgram(Self& self, Visit&& visit) {
 }
 
 std::string DebrisResources::BinBoundDefines() const {
-  return std::string(texts_.binnedByReachNow ? "" : "#define FX_LOOSE_BINS 1\n") +
-         (texts_.cloudsBinnedByLobes ? "" : "#define FX_CLOUD_DISCS 1\n");
+  return (texts_.binnedByReachNow ? "" : DefineLine("FX_LOOSE_BINS")) +
+         (texts_.cloudsBinnedByLobes ? "" : DefineLine("FX_CLOUD_DISCS"));
 }
 
 std::string DebrisResources::RegionBinDefines() const {
-  return "#define FX_REGION_PASS 1\n" + BinBoundDefines();
+  return DefineLine("FX_REGION_PASS") + BinBoundDefines();
 }
 
 std::string DebrisResources::TileBinDefines() const {
-  return (texts_.binnedThroughRegions ? "#define FX_REGION_CANDIDATES 1\n" : "") +
+  return (texts_.binnedThroughRegions ? DefineLine("FX_REGION_CANDIDATES") : "") +
          BinBoundDefines();
 }
 
@@ -125,7 +124,7 @@ bool DebrisResources::EnsurePrograms() {
         if (!ok) return;
         const std::string text =
             row >= 0 && texts_.foldMaterials ? DrawTextForMaterial(fragment, row)
-            : defines                        ? WithLine(fragment, (this->*defines)())
+            : defines                        ? AfterVersionLine(fragment, (this->*defines)())
                                              : std::string(fragment);
         ok = p.Build(vertex, nullptr, text.c_str());
         if (ok) p.AssignSamplerUnits(samplers);
@@ -146,11 +145,11 @@ bool DebrisResources::AnyProgramReady() const {
   return any;
 }
 
-bool DebrisResources::SetReady() const {
+bool DebrisResources::PieceStateReady() const {
   for (int copy = 0; copy < 2; ++copy) {
     for (const RenderTarget& t : state_[copy])
       if (!t.IsReady()) return false;
-    if (!atlasTarget_[copy].IsReady()) return false;
+    if (!atlasTarget_[copy].IsReady() || !stateOut_[copy].IsReady()) return false;
   }
   return reachTarget_.IsReady();
 }
@@ -167,11 +166,14 @@ bool DebrisResources::CreateSet() {
                              viewport) &&
          // Written whole every frame before anything reads it.
          MakeTargets({&reachTarget_}, {debris::kPieceCount, debris::kReachRows, GL_RGBA32F, false},
-                             viewport);
+                             viewport) &&
+         stateOut_[0].Create({&state_[0][0], &state_[0][1], &state_[0][2], &state_[0][3]}) &&
+         stateOut_[1].Create({&state_[1][0], &state_[1][1], &state_[1][2], &state_[1][3]});
 }
 
 void DebrisResources::FreeSet() {
   for (int copy = 0; copy < 2; ++copy) {
+    stateOut_[copy].Free();
     for (RenderTarget& t : state_[copy]) t.FreeTarget();
     atlasTarget_[copy].FreeTarget();
   }
@@ -205,7 +207,7 @@ bool DebrisResources::EnsureDebrisResources(int width, int height, int outputWid
   // The set does not depend on the size: only a missing set is made. It is
   // all or nothing: without it debris is off this frame and the next frame
   // makes the whole set afresh.
-  if (SetReady() || CreateSet()) return true;
+  if (PieceStateReady() || CreateSet()) return true;
   FreeSet();
   return false;
 }

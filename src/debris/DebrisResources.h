@@ -10,6 +10,7 @@
 
 #include "debris/DebrisBindings.h"
 #include "debris/DebrisMaterials.h"
+#include "glbase/MultiTargetFramebuffer.h"
 #include "glbase/RenderTarget.h"
 #include "glbase/ShaderProgram.h"
 #include "glbase/RenderTargetPool.h"
@@ -85,6 +86,9 @@ class DebrisResources {
   const ShaderProgram& PiecesCopyProgram() const { return piecesCopy_; }
 
   const RenderTarget& State(int copy, int k) const { return state_[copy][k]; }
+  // The four state textures of a copy as one framebuffer, which the update
+  // writes in one draw.
+  const MultiTargetFramebuffer& StateFramebuffer(int copy) const { return stateOut_[copy]; }
   const RenderTarget& Atlas(int copy) const { return atlasTarget_[copy]; }
   // Per piece (column), its values for the frame in kReachRows rows (see
   // reach.glsl).
@@ -103,7 +107,7 @@ class DebrisResources {
   bool ProgramsFailed() const { return programsFailed_; }
   bool AnyProgramReady() const;
   // All ten state and atlas targets and the reach target exist.
-  bool SetReady() const;
+  bool PieceStateReady() const;
   PoolHandle SourceHandle() const { return source_; }
 
  private:
@@ -152,6 +156,7 @@ class DebrisResources {
   bool programsFailed_ = false;
 
   RenderTarget state_[2][debris::kStateTextureCount];
+  MultiTargetFramebuffer stateOut_[2];
   RenderTarget atlasTarget_[2];
   RenderTarget reachTarget_;
   RenderTarget regions_;

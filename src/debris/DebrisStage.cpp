@@ -4,6 +4,7 @@
 
 #include "debris/DebrisMaterials.h"
 #include "glbase/DrawBufferFormat.h"
+#include "glbase/FrameShortcuts.h"
 #include "glbase/ScopedBindings.h"
 #include "glbase/PassDraw.h"
 #include "glbase/TexelBlit.h"
@@ -25,6 +26,7 @@ bool DebrisStage::BeginFrame(const DebrisParams& params, int autoMaterial, int r
 
 void DebrisStage::Run(const DebrisInputs& in, ScreenQuad& quad) {
   if (!Simulate(in, quad)) return;
+  Reach(in, quad);
   Bin(in, quad);
   Draw(in, quad);
 }
@@ -35,7 +37,7 @@ const RenderTarget* DebrisStage::Picture(const DebrisInputs& in) const {
 
 bool DebrisStage::Simulate(const DebrisInputs& in, ScreenQuad& quad) {
   const RenderTarget* source = Picture(in);
-  if (row_ < 0 || !source || !resources_.SetReady() || !resources_.Bins().IsReady())
+  if (row_ < 0 || !source || !resources_.PieceStateReady() || !resources_.Bins().IsReady())
     return false;
 
   // Per-frame prelude.
@@ -74,17 +76,15 @@ void DebrisStage::UpdatePasses(const DebrisInputs& in, ScreenQuad& quad, float a
   ForEachUpdateMaterialUniform(m, params_.SafeCollide(), params_.SafeGround(),
                                [&](const char* name, float v) { program.SetFloat(name, v); });
 
-  // One simulation, four passes: each keeps the state texture `stage` names.
-  for (int stage = 0; stage < kStateTextureCount; ++stage) {
-    ScopedPassTarget bind(resources_.State(next, stage));
-    program.SetFloat(uniform::kStage, static_cast<float>(stage));
-    quad.DrawQuad();
-  }
+  const MultiTargetFramebuffer& out = resources_.StateFramebuffer(next);
+  ScopedTargetBinding bind(out.FramebufferName());
+  glViewport(0, 0, GLsizei(out.Width()), GLsizei(out.Height()));
+  quad.DrawQuad();
 }
 
 void DebrisStage::AtlasPass(GLuint picture, ScreenQuad& quad, float aspect) {
   const int next = 1 - current_;
-  ::DrawPass(resources_.AtlasProgram(), resources_.Atlas(next), quad,
+  ::DrawPassReading(resources_.AtlasProgram(), resources_.Atlas(next), quad,
              {{atlas_unit::kSource, picture},
               {atlas_unit::kPrevAtlas, resources_.Atlas(current_).TextureName()},
               {atlas_unit::kS0, resources_.State(next, 0).TextureName()},
@@ -142,22 +142,27 @@ void DebrisStage::SetDrawUniforms(ShaderProgram& program) {
   }
 }
 
-void DebrisStage::Bin(const DebrisInputs& in, ScreenQuad& quad) {
+void DebrisStage::Reach(const DebrisInputs& in, ScreenQuad& quad) {
   auto state = [&](int k) { return resources_.State(current_, k).TextureName(); };
-  ::DrawPass(
+  ::DrawPassReading(
       resources_.ReachProgram(), resources_.Reach(), quad,
       {{reach_unit::kS0, state(0)},
        {reach_unit::kS2, state(2)},
        {reach_unit::kS3, state(3)},
        {reach_unit::kS1, state(1)}},
       [&](ShaderProgram& p) { SetReachUniforms(p, in); });
+}
+
+void DebrisStage::Bin(const DebrisInputs& in, ScreenQuad& quad) {
+  // Without the bins every pixel gathers every piece (Draw).
+  if (!kFrameShortcuts) return;
   const GLuint reach = resources_.Reach().TextureName();
   if (resources_.BinsReadRegions()) {
-    ::DrawPass(resources_.RegionBinProgram(), resources_.Regions(), quad,
+    ::DrawPassReading(resources_.RegionBinProgram(), resources_.Regions(), quad,
                {{bin_unit::kReach, reach}},
                [&](ShaderProgram& p) { SetBinUniforms(p, in, kBinTilePixels * kBinRegionTiles); });
   }
-  ::DrawPass(resources_.BinProgram(), resources_.Bins(), quad,
+  ::DrawPassReading(resources_.BinProgram(), resources_.Bins(), quad,
              {{bin_unit::kReach, reach}, {bin_unit::kRegions, resources_.Regions().TextureName()}},
              [&](ShaderProgram& p) { SetBinUniforms(p, in, kBinTilePixels); });
 }
@@ -168,6 +173,15 @@ void DebrisStage::Draw(const DebrisInputs& in, ScreenQuad& quad) {
                       {draw_unit::kAtlas, resources_.Atlas(current_).TextureName()},
                       {draw_unit::kReach, resources_.Reach().TextureName()},
                       {draw_unit::kBins, bins.TextureName()}});
+  if (!kFrameShortcuts) {
+    // One draw over the whole output, into the framebuffer bound on entry.
+    glViewport(in.viewportX, in.viewportY, in.viewportWidth, in.viewportHeight);
+    ShaderProgram& program = resources_.DrawProgram(row_);
+    ScopedProgramUse use(program.ProgramName());
+    SetDrawUniforms(program);
+    quad.DrawQuad();
+    return;
+  }
   // Where the output takes the picture's texels as they are, the picture is
   // blitted into the pieces' target under the pieces, and the target
   // blitted whole to the output: two copies of memory, cheaper than a copy

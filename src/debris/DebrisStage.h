@@ -7,6 +7,8 @@
 //                         output size)
 //                         -> true: the main pass draws into SourceTarget()
 //   after the main pass   Simulate(inputs, quad): update, atlas, flip
+//                         Reach(inputs, quad): every piece's values this
+//                         frame, where it can reach among them
 //                         Bin(inputs, quad): which pieces touch which tile
 //                         Draw(inputs, quad): the final draw into the
 //                         framebuffer that is bound
@@ -59,9 +61,10 @@ class DebrisStage {
   // other binding it makes.
   void Run(const DebrisInputs& in, ScreenQuad& quad);
 
-  // The same in its three steps, for callers that time them apart. Simulate
-  // says whether the stage runs this frame; Bin and Draw follow only then.
+  // The same in its four steps, for callers that time them apart. Simulate
+  // says whether the stage runs this frame; the others follow only then.
   bool Simulate(const DebrisInputs& in, ScreenQuad& quad);
+  void Reach(const DebrisInputs& in, ScreenQuad& quad);
   void Bin(const DebrisInputs& in, ScreenQuad& quad);
   void Draw(const DebrisInputs& in, ScreenQuad& quad);
 

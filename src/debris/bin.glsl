@@ -25,8 +25,8 @@
 
 out vec4 fragColor;
 
-uniform sampler2D geoTex;  // every piece's values for this frame, see reach.glsl
-// kPieces, the rows of geoTex (kCentreRow ...) and the piece sets
+uniform sampler2D reachTex;  // every piece's values for this frame, see reach.glsl
+// kPieces, the rows of reachTex (kCentreRow ...) and the piece sets
 // (piece_sets.glsl) come in front of this text.
 #ifdef FX_REGION_CANDIDATES
 uniform sampler2D regionTex;  // a set per region of kRegionTiles x kRegionTiles tiles
@@ -130,12 +130,12 @@ void main() {
 #else
   for (int i = 0; i < kPieces; ++i) {
 #endif
-    vec4 g0 = texelFetch(geoTex, ivec2(i, kCentreRow), 0);
+    vec4 g0 = texelFetch(reachTex, ivec2(i, kCentreRow), 0);
     vec2 cp = g0.xy;
     float ext = g0.z;
     float shadowFalloff = g0.w;
     // The coverage scale and the floor shadow's strength.
-    vec4 look = texelFetch(geoTex, ivec2(i, kLookRow), 0);
+    vec4 look = texelFetch(reachTex, ivec2(i, kLookRow), 0);
 
     // The draw skips a piece when its distance exceeds ext, and draws
     // nothing of it where its coverage scale is 0 (dead pieces, life <= 0).
@@ -143,19 +143,19 @@ void main() {
     bool reaches = Meets(cp, ext, pLo, pHi) && !(look.y <= 0.0);
 #ifndef FX_LOOSE_BINS
     // Where its coverage can reach this frame, when its shape has a bound.
-    vec4 now = texelFetch(geoTex, ivec2(i, kNowRow), 0);
+    vec4 now = texelFetch(reachTex, ivec2(i, kNowRow), 0);
     if (now.z > 0.0 || now.w > 0.0) {
       bool within = Meets(now.xy, now.z, pLo, pHi);
       if (now.w > 0.0) {
-        vec4 segment = texelFetch(geoTex, ivec2(i, kSegmentRow), 0);
+        vec4 segment = texelFetch(reachTex, ivec2(i, kSegmentRow), 0);
         within = within || CapsuleMeets(segment.xy, segment.zw, now.w, pLo, pHi);
       }
       reaches = reaches && within;
     }
 #ifndef FX_CLOUD_DISCS
-    vec4 lobesMore = texelFetch(geoTex, ivec2(i, kLobesMoreRow), 0);
+    vec4 lobesMore = texelFetch(reachTex, ivec2(i, kLobesMoreRow), 0);
     if (lobesMore.z > 0.0) {
-      vec4 lobes = texelFetch(geoTex, ivec2(i, kLobesRow), 0);
+      vec4 lobes = texelFetch(reachTex, ivec2(i, kLobesRow), 0);
       reaches = reaches && CloudMayShow(lobes, lobesMore, look.x, look.y, pLo, pHi);
     }
 #endif

@@ -13,7 +13,7 @@ out vec4 fragColor;
 
 uniform sampler2D fxTex;     // effect output at render size, premultiplied
 uniform sampler2D atlasTex;  // 12 x 8 tiles of picture fragments
-uniform sampler2D geoTex;    // every piece's values for this frame, see reach.glsl
+uniform sampler2D reachTex;    // every piece's values for this frame, see reach.glsl
 uniform sampler2D binTex;    // per-tile piece sets, see bin.glsl
 uniform int tilePixels;      // tile width and height in output pixels
 
@@ -41,8 +41,8 @@ vec3 unpm(vec4 c, vec3 d) { return c.a > 1e-3 ? c.rgb * (1.0 / c.a) : d; }
 // atan that is defined at the origin, identically on every platform.
 float satan(float y, float x) { return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x); }
 
-// A row of geoTex (kCentreRow ... kMoreRow, as reach.glsl writes them).
-vec4 PieceRow(int i, int row) { return texelFetch(geoTex, ivec2(i, row), 0); }
+// A row of reachTex (kCentreRow ... kMoreRow, as reach.glsl writes them).
+vec4 PieceRow(int i, int row) { return texelFetch(reachTex, ivec2(i, row), 0); }
 
 // kMoreRow's x, from the place row where that carries it.
 float MoreX(int i, vec4 place) { return PLACE_CARRIES_MORE ? place.x : PieceRow(i, kMoreRow).x; }
@@ -58,11 +58,16 @@ void main() {
   vec3 glowB = vec3(0.0);
   float floorShadow = 0.0;
   bool inShadowBand = uv.y < 0.08;
+#ifdef FX_EVERY_PIECE
+  // Every piece, whether or not it can reach this pixel's tile.
+  uvec4 set = uvec4((1u << uint(kPiecesPerWord)) - 1u);
+#else
   // The pieces' own target starts with the first tile. In floats: integers
   // divided by a uniform are one scalar division per pixel on a CPU
   // rasteriser. Exact, as a pixel centre lies half a pixel inside its tile.
   ivec2 bin = ivec2(floor(gl_FragCoord.xy / float(tilePixels)));
   uvec4 set = uvec4(texelFetch(binTex, bin, 0));
+#endif
 
   // The room light and the floor are the same for every piece of this
   // pixel: read them once. Only tiles with pieces come here.

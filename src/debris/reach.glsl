@@ -106,7 +106,8 @@ void CloudLobes(vec2 o, float ca, float sa, float sz, float k, vec2 e, vec4 shap
 // reach; drops and streaks are bound by a capsule). Each other shape's own
 // coverage is exactly 0 beyond its outline: torn disc 0.94, chip 0.82, leaf
 // 1.09 (|l.y| <= 1, |l.x| < 0.42), grain 1, pixel square 0.7 on either
-// axis. A snapped piece's centre moves by up to 0.71 of its grid cell.
+// axis. A snapped piece's centre moves by up to 0.71 of its grid cell, and
+// its shape and its end-of-life blob alike are drawn around the moved centre.
 float ReachNow(float sz, float grow, float endB, float fade) {
   float own = 0.0;
   if (mShape == 0) own = 0.94;
@@ -116,8 +117,9 @@ float ReachNow(float sz, float grow, float endB, float fade) {
   else if (mShape == 7) own = 1.0;
   else if (mShape == 8) own = 0.995;
   else return 0.0;
-  if (mQuant > 0.5) own += 0.71 * max(sz, 0.004) / sz;
-  return max(own, BlobReach(endB, fade, kCut));
+  float reach = max(own, BlobReach(endB, fade, kCut));
+  if (mQuant > 0.5) reach += 0.71 * max(sz, 0.004) / sz;
+  return reach;
 }
 
 // Drops and streaks, not squeezed by the shutter, are long along their

@@ -1,11 +1,13 @@
 #version 410 core
 // Advances the 96 debris pieces by one frame. One fragment per piece (texel
-// column i of four 96 x 1 state textures). Every pass runs the whole
-// simulation on identical inputs and keeps only the texture `stage` selects,
-// so everything below must stay deterministic.
+// column i of four 96 x 1 state textures), which writes the piece's four
+// state texels at once.
 
 in vec2 uv;
-out vec4 fragColor;
+layout(location = 0) out vec4 s0Out;
+layout(location = 1) out vec4 s1Out;
+layout(location = 2) out vec4 s2Out;
+layout(location = 3) out vec4 s3Out;
 
 uniform sampler2D fxTex;      // this frame's effect output, premultiplied
 uniform sampler2D s0Tex;      // pos.xy, vel.xy
@@ -21,7 +23,6 @@ uniform float dt;
 uniform float amount;
 uniform float inertia;
 uniform float seed;
-uniform float stage;
 uniform float aspect;
 
 uniform float mG;
@@ -235,12 +236,8 @@ void main() {
     }
   }
 
-  if (stage < 0.5)
-    fragColor = vec4(pos, vel);
-  else if (stage < 1.5)
-    fragColor = vec4(max(life, 0.0), grav, angle, spin);
-  else if (stage < 2.5)
-    fragColor = vec4(size, sd, spawned, lifeS);
-  else
-    fragColor = vec4(z, vz, tilt, tiltSpeed);
+  s0Out = vec4(pos, vel);
+  s1Out = vec4(max(life, 0.0), grav, angle, spin);
+  s2Out = vec4(size, sd, spawned, lifeS);
+  s3Out = vec4(z, vz, tilt, tiltSpeed);
 }

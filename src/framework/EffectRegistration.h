@@ -1,11 +1,12 @@
 #pragma once
 // How an effect folder becomes a plug-in: one object of this type, defined at
 // namespace scope in the folder, registers the effect's identity as hosts list
-// it and makes every instance (the prototype included) an `Effect`. A library
-// holds exactly one.
+// it, makes every instance (the prototype included) an `Effect` and gives the
+// framework the frame pipeline its instances run. A library holds exactly one.
 
 #include <new>
 
+#include "framework/FXPipeline.h"
 #include "host/FFGLPlugin.h"
 #include "host/PluginRegistration.h"
 
@@ -14,9 +15,12 @@ class EffectRegistration {
  public:
   // The id is four characters; the name at most sixteen.
   EffectRegistration(const char* uniqueId, const char* name, FFUInt32 versionMajor,
-                     FFUInt32 versionMinor, const char* description = "", const char* about = "")
+                     FFUInt32 versionMinor, FXPipelineFactory pipeline,
+                     const char* description = "", const char* about = "")
       : registration_(&Create, uniqueId, name, kApiMajor, kApiMinor, versionMajor, versionMinor,
-                      kEffectType, description, about) {}
+                      kEffectType, description, about) {
+    SetFXPipelineFactory(pipeline);
+  }
 
  private:
   // Every effect of the framework is an FFGL 2.1 effect (type 0).

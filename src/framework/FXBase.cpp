@@ -5,7 +5,19 @@
 #include "framework/FrameworkParams.h"
 #include "framework/ShaderAssembly.h"
 
-FXBase::FXBase() : ffglqs::Effect(false), pipeline_(CreateFramePipeline()) {
+namespace {
+
+FXPipelineFactory& PipelineFactory() {
+  static FXPipelineFactory factory = nullptr;
+  return factory;
+}
+
+}  // namespace
+
+void SetFXPipelineFactory(FXPipelineFactory factory) { PipelineFactory() = factory; }
+
+FXBase::FXBase()
+    : ffglqs::Effect(false), pipeline_(PipelineFactory() ? PipelineFactory()() : nullptr) {
   SetMinInputs(1);
   SetMaxInputs(1);
 }

@@ -30,6 +30,11 @@ class FXPipeline {
   virtual void Release(FXBase& fx) = 0;
 };
 
-// Makes the framework's pipeline for one instance; null when there is none,
-// in which case an FXBase draws its main program over the input.
-std::unique_ptr<FXPipeline> CreateFramePipeline();
+// Makes the pipeline of one instance; null when there is none, in which case
+// an FXBase draws its main program over the input.
+using FXPipelineFactory = std::unique_ptr<FXPipeline> (*)();
+
+// The factory every FXBase made from now on takes its pipeline from. The
+// effect's registration sets it: the framework, below the passes, knows no
+// pipeline of its own. Null (the start) makes instances without one.
+void SetFXPipelineFactory(FXPipelineFactory factory);

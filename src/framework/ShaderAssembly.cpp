@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "GlslTexts.h"
+#include "glbase/GlslDefines.h"
 
 namespace assembly {
 namespace {
@@ -58,13 +59,10 @@ bool DetectGenericInertia(const std::string& source) {
 }
 
 std::string DefinesText(bool genericInertia, bool studio3D, bool frameworkMotion) {
-  std::string text = "#define FX_GENERIC_INERTIA ";
-  text += genericInertia ? '1' : '0';
-  text += "\n#define FX_MAKE_3D ";
-  text += studio3D ? '1' : '0';
-  text += "\n#define FX_MOTION_REVEAL ";
-  text += frameworkMotion ? '1' : '0';
-  return text;
+  using glsl_text::DefineLine;
+  return DefineLine("FX_GENERIC_INERTIA", genericInertia ? "1" : "0") +
+         DefineLine("FX_MAKE_3D", studio3D ? "1" : "0") +
+         DefineLine("FX_MOTION_REVEAL", frameworkMotion ? "1" : "0");
 }
 
 std::string RewriteSafeMath(std::string text) {

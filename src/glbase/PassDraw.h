@@ -93,7 +93,7 @@ inline Viewport WholeOf(const RenderTarget& target) {
 // bindAndSet(program, inputs) runs with the program in use, binds the inputs
 // that depend on the frame and sets the uniforms.
 template <class BindAndSet>
-void DrawPassOver(ShaderProgram& program, const RenderTarget& target, const Viewport& area,
+void DrawPassOverArea(ShaderProgram& program, const RenderTarget& target, const Viewport& area,
                   ScreenQuad& quad, BindAndSet&& bindAndSet) {
   ScopedPassTarget bind(target, area);
   ScopedProgramUse use(program.ProgramName());
@@ -104,17 +104,17 @@ void DrawPassOver(ShaderProgram& program, const RenderTarget& target, const View
 
 // The same over the whole target.
 template <class BindAndSet>
-void DrawPassWith(ShaderProgram& program, const RenderTarget& target, ScreenQuad& quad,
+void DrawPassBindingInputs(ShaderProgram& program, const RenderTarget& target, ScreenQuad& quad,
                   BindAndSet&& bindAndSet) {
-  DrawPassOver(program, target, WholeOf(target), quad, bindAndSet);
+  DrawPassOverArea(program, target, WholeOf(target), quad, bindAndSet);
 }
 
 // The same draw for a fixed list of inputs; setUniforms(program) runs with
 // the inputs bound.
 template <class SetUniforms>
-void DrawPass(ShaderProgram& program, const RenderTarget& target, ScreenQuad& quad,
+void DrawPassReading(ShaderProgram& program, const RenderTarget& target, ScreenQuad& quad,
               std::initializer_list<PassRead> reads, SetUniforms&& setUniforms) {
-  DrawPassWith(program, target, quad, [&](ShaderProgram& p, BoundInputs& inputs) {
+  DrawPassBindingInputs(program, target, quad, [&](ShaderProgram& p, BoundInputs& inputs) {
     for (const PassRead& r : reads) inputs.Bind(r);
     setUniforms(p);
   });

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "GlslTexts.h"
+#include "glbase/FrameShortcuts.h"
 #include "glbase/ParamUniforms.h"
 #include "platform/Platform.h"
 
@@ -76,7 +77,7 @@ FFResult Plugin::GLSetup(const FFGLViewportStruct& viewport) {
       if (params_[i]->Name() != name) continue;
       if (IsFloatUniform(params_, i) && folds.size() < MainProgramVariants::kMaxFolds) {
         foldParams_.push_back(i);
-        folds.push_back("#define " + name + " 0.0\n");
+        folds.push_back(glsl_text::DefineLine(name, "0.0"));
       }
       break;
     }
@@ -133,7 +134,7 @@ void Plugin::AdvanceClock() {
   clock_.Advance(DemoClockRequested(), platform::RealTimeNanos(), HostTime());
   // Spectrum parameters follow their descriptors' element values, which the
   // host writes with the element-value call.
-  for (auto& [fft, bins] : spectrum_) {
+  for (const std::shared_ptr<ParamFFT>& fft : spectrum_) {
     for (std::size_t i = 0; i < params_.size(); ++i) {
       if (params_[i] != fft) continue;
       const ParamDescriptor* d = Descriptor(static_cast<FFUInt32>(i));
@@ -142,7 +143,6 @@ void Plugin::AdvanceClock() {
       for (std::size_t b = 0; b < dst.size() && b < d->elements.size(); ++b) {
         dst[b] = d->elements[b].value;
       }
-      bins = dst;
       break;
     }
   }
@@ -150,7 +150,7 @@ void Plugin::AdvanceClock() {
 
 ShaderProgram& Plugin::ChooseMainProgram(unsigned uniformFolds) {
   frameProgram_ = &mainProgram_;
-  if (!variantsOn_) return mainProgram_;
+  if (!variantsOn_ || !kFrameShortcuts) return mainProgram_;
   const std::size_t uniforms = variants_.FoldCount() - foldParams_.size();
   unsigned key = uniformFolds & ((1u << uniforms) - 1u);
   for (std::size_t i = 0; i < foldParams_.size(); ++i) {
@@ -253,7 +253,7 @@ void Plugin::AppendParam(const std::shared_ptr<Param>& param) {
     if (ParamDescriptor* d = Descriptor(index)) {
       d->elements.assign(fft->Bins().size(), ParamElement{});
     }
-    spectrum_.emplace(fft, fft->Bins());
+    spectrum_.push_back(fft);
   }
   params_.push_back(param);
 }

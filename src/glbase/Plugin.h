@@ -3,13 +3,13 @@
 // parameter objects, assembles and builds the main program, keeps the clock
 // and sends the standard and parameter uniforms every frame.
 
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "glbase/GlslDefines.h"
 #include "glbase/MainProgramVariants.h"
 #include "glbase/PluginClock.h"
 #include "glbase/ScreenQuad.h"
@@ -88,7 +88,7 @@ class Plugin : public CFFGLPlugin {
   // "#ifndef <name>". Registered before any parameter fold, in bit order.
   // Together at most MainProgramVariants::kMaxFolds; the first registered win.
   void FoldUniform(const std::string& name, const std::string& value) {
-    const std::string line = "#define " + name + " " + value + "\n";
+    const std::string line = glsl_text::DefineLine(name, value);
     for (const std::string& l : foldUniformLines_)
       if (l == line) return;  // a repeated GL setup registers again
     foldUniformLines_.push_back(line);
@@ -112,7 +112,7 @@ class Plugin : public CFFGLPlugin {
 
   std::string fragmentCode_;
   ParamList params_;
-  std::map<std::shared_ptr<ParamFFT>, std::vector<float>> spectrum_;
+  std::vector<std::shared_ptr<ParamFFT>> spectrum_;
   ShaderProgram mainProgram_;
   MainProgramVariants variants_;
   ShaderProgram* frameProgram_ = &mainProgram_;

@@ -8,12 +8,12 @@ namespace passes {
 bool PhysicsPairs::Join() {
   FreeJoined();
   for (int n = 0; n < 2; ++n)
-    if (!both[n].Create(spring[n], phys[n], RenderTarget::Stencil::kWith)) return false;
+    if (!both[n].Create({&spring[n], &phys[n]}, RenderTarget::Stencil::kWith)) return false;
   return true;
 }
 
 void PhysicsPairs::FreeJoined() {
-  for (TwoTargetFramebuffer& b : both) b.Free();
+  for (MultiTargetFramebuffer& b : both) b.Free();
 }
 
 std::array<FieldTargets::Set, 5> FieldTargets::Sets(bool motionEnabled, bool genericInertia) {

@@ -8,7 +8,7 @@
 #include <array>
 
 #include "glbase/PassDraw.h"
-#include "glbase/TwoTargetFramebuffer.h"
+#include "glbase/MultiTargetFramebuffer.h"
 #include "passes/FrameTiming.h"
 #include "passes/SizeRules.h"
 #include "passes/TargetPair.h"
@@ -24,7 +24,7 @@ struct PhysicsPairs {
   RenderTarget spring[2];
   // spring[n] and phys[n] in one framebuffer: both stages run in one draw,
   // in two forms split by the stencil.
-  TwoTargetFramebuffer both[2];
+  MultiTargetFramebuffer both[2];
   int index = 0;
   WarmCounter warmup;
 

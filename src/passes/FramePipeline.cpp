@@ -6,6 +6,7 @@
 
 #include "framework/FXBase.h"
 #include "glbase/DrawBufferFormat.h"
+#include "glbase/FrameShortcuts.h"
 #include "glbase/ScopedBindings.h"
 #include "passes/FrameContext.h"
 #include "passes/MainPass.h"
@@ -14,11 +15,9 @@
 #include "passes/PassBindings.h"
 #include "passes/PhysicsPasses.h"
 
-std::unique_ptr<FXPipeline> CreateFramePipeline() {
-  return std::make_unique<passes::FramePipeline>();
-}
-
 namespace passes {
+
+std::unique_ptr<FXPipeline> CreateFramePipeline() { return std::make_unique<FramePipeline>(); }
 
 namespace {
 
@@ -140,7 +139,7 @@ const RenderTarget* FramePipeline::MainPass(FrameContext& f, const FrameControls
 
 bool FramePipeline::MainPassInTiles(FrameContext& f, const FrameControls& c,
                                     const Destination& d) {
-  if (!f.settings.quietTiles) return false;
+  if (!kFrameShortcuts || !f.settings.quietTiles) return false;
   // Copied to the host, the split must shade the very pixel positions and
   // resolution the host's framebuffer would: its viewport at the window's
   // origin, the size the instance was told.
@@ -185,6 +184,7 @@ void FramePipeline::DebrisOutput(FrameContext& f, const RenderTarget& picture) {
   // The binning is timed on its own; the rest counts as the debris stage.
   if (!debris_.Simulate(in, f.quad)) return;
   PassTimerBegin(kTimeDebrisBins);
+  debris_.Reach(in, f.quad);
   debris_.Bin(in, f.quad);
   PassTimerBegin(kTimeDebris);
   debris_.Draw(in, f.quad);

@@ -25,6 +25,9 @@ namespace passes {
 
 struct FrameContext;
 
+// The framework's frame, for an effect's registration to give the framework.
+std::unique_ptr<FXPipeline> CreateFramePipeline();
+
 // Where a frame's main pass drew.
 enum class FrameOutput { kNone, kHost, kScaled, kDebris };
 

@@ -32,7 +32,7 @@ void HistoryRing::Capture(FrameContext& f, double interval) {
   if (size_.width <= 0 || !d.capture) return;
 
   auto draw = [&](int i) {
-    DrawPass(f.programs.history, targets_[i], f.quad, {{unit::kInput, f.input}},
+    DrawPassReading(f.programs.history, targets_[i], f.quad, {{unit::kInput, f.input}},
              [&](ShaderProgram& p) { p.SetVec2(uniform::kMaxUV, f.maxU, f.maxV); });
     captureTimes_[i] = now;
     ++capturedLastFrame_;

@@ -1,5 +1,6 @@
 #include "passes/MaskField.h"
 
+#include "glbase/FrameShortcuts.h"
 #include "passes/FieldTargets.h"
 #include "passes/FrameContext.h"
 #include "passes/PassBindings.h"
@@ -21,7 +22,8 @@ float TilesBeyond(int texels) { return float(tile_quads::TilesFor(texels, kField
 // tile of `tilePixels` is not 0.
 void ZeroTiles(FrameContext& f, const RenderTarget& src, int tilePixels, float reachX,
                float reachY, const RenderTarget& flags) {
-  DrawPass(f.programs.zeroTiles, flags, f.quad, {{unit::kInput, src.TextureName()}},
+  if (!kFrameShortcuts) return;  // only the split draws read the flags
+  DrawPassReading(f.programs.zeroTiles, flags, f.quad, {{unit::kInput, src.TextureName()}},
            [&](ShaderProgram& p) {
              p.SetVec2(uniform::kReach, reachX, reachY);
              p.SetInt(tile_quads::kTilePixels, tilePixels);
@@ -57,7 +59,7 @@ void Blur(FrameContext& f, FieldTargets& t, const RenderTarget& src, const Rende
 }  // namespace
 
 void RunMaskField(FrameContext& f, FieldTargets& t, const MaskFieldControls& c) {
-  DrawPass(f.programs.mask, t.mask, f.quad, {{unit::kInput, f.input}}, [&](ShaderProgram& p) {
+  DrawPassReading(f.programs.mask, t.mask, f.quad, {{unit::kInput, f.input}}, [&](ShaderProgram& p) {
     p.SetVec2(uniform::kMaxUV, f.maxU, f.maxV);
     p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
     p.SetFloat(uniform::kMaskMode, c.maskMode);
@@ -68,7 +70,7 @@ void RunMaskField(FrameContext& f, FieldTargets& t, const MaskFieldControls& c) 
   Blur(f, t, t.blur, t.mask, false);
 
   TargetPair& pair = t.field;
-  DrawPass(f.programs.fieldBlend, pair.Next(), f.quad,
+  DrawPassReading(f.programs.fieldBlend, pair.Next(), f.quad,
            {{unit::kInput, t.mask.TextureName()}, {unit::kMask, pair.Current().TextureName()}},
            [&](ShaderProgram& p) {
              p.SetFloat(uniform::kAmin, c.amin);

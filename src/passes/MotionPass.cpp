@@ -9,7 +9,7 @@ namespace passes {
 
 void RunMotionPass(FrameContext& f, FieldTargets& t, const MotionControls& c) {
   TargetPair& pair = t.motion;
-  DrawPass(f.programs.motion, pair.Next(), f.quad,
+  DrawPassReading(f.programs.motion, pair.Next(), f.quad,
            {{unit::kInput, f.input}, {unit::kMask, pair.Current().TextureName()}},
            [&](ShaderProgram& p) {
              p.SetVec2(uniform::kMaxUV, f.maxU, f.maxV);

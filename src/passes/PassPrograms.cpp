@@ -3,6 +3,7 @@
 #include "GlslTexts.h"
 #include "framework/FXBase.h"
 #include "framework/ShaderAssembly.h"
+#include "glbase/GlslDefines.h"
 #include "passes/PassBindings.h"
 
 namespace passes {
@@ -25,7 +26,7 @@ const PassProgramRow kRows[] = {
     {"mask", &P::mask, glsl::passes_mask, nullptr, Always, nullptr, samplers::kMask},
     {"blur", &P::blur, glsl::passes_blur, nullptr, Always, nullptr, samplers::kBlur},
     {"blur quiet", &P::blurQuiet, glsl::passes_blur, nullptr, Always, nullptr, samplers::kBlur,
-     nullptr, "#define BLUR_QUIET 1\n"},
+     nullptr, "BLUR_QUIET"},
     {"zero tiles", &P::zeroTiles, glsl::passes_zero_tiles, nullptr, Always, nullptr,
      samplers::kZeroTiles},
     {"motion", &P::motion, glsl::passes_motion, nullptr, Motion, nullptr, samplers::kMotion},
@@ -35,13 +36,13 @@ const PassProgramRow kRows[] = {
      samplers::kHistory},
     {"physics", &P::physics, glsl::passes_physics, nullptr, Always, nullptr, samplers::kPhysics},
     {"physics quiet", &P::physicsQuiet, glsl::passes_physics, nullptr, Always, nullptr,
-     samplers::kPhysics, nullptr, "#define FLOW_QUIET 1\n"},
+     samplers::kPhysics, nullptr, "FLOW_QUIET"},
     {"flow tiles", &P::flowTiles, glsl::passes_flow_tiles, nullptr, Always, nullptr,
      samplers::kFlowTiles},
     {"stabilise", &P::stabilise, glsl::passes_stabilise, nullptr, Always, nullptr,
      samplers::kStabilise},
     {"stabilise texels", &P::stabiliseTexels, glsl::passes_stabilise, nullptr, Always, nullptr,
-     samplers::kStabilise, nullptr, "#define SAME_SIZE 1\n"},
+     samplers::kStabilise, nullptr, "SAME_SIZE"},
     {"field blend", &P::fieldBlend, glsl::passes_field_blend, nullptr, Always, nullptr,
      samplers::kFieldBlend},
     {"inertia", &P::inertia, kInertiaFS, nullptr, GenericInertia, nullptr, samplers::kInertia},
@@ -50,7 +51,7 @@ const PassProgramRow kRows[] = {
     {"coverage", &P::coverage, glsl::passes_max_base, nullptr, QuietTiles, nullptr,
      samplers::kMaxBase},
     {"displacement", &P::displacement, glsl::passes_max_base, nullptr, QuietTiles, nullptr,
-     samplers::kMaxBase, nullptr, "#define DISPLACEMENT_LENGTH 1\n"},
+     samplers::kMaxBase, nullptr, "DISPLACEMENT_LENGTH"},
     {"max reduce", &P::maxReduce, glsl::passes_max_reduce, nullptr, QuietTiles, nullptr,
      samplers::kMaxReduce},
     {"tile marks", &P::tileMarks, glsl::glbase_tile_marks, nullptr, Always, nullptr,
@@ -97,8 +98,8 @@ bool EnsureLazy(PassPrograms& set, ShaderProgram PassPrograms::*which) {
 TableView<PassProgramRow> PassProgramRows() { return kRows; }
 
 std::string PassFragmentText(const PassProgramRow& row) {
-  if (!row.defines) return row.fragment;
-  return assembly::ReplaceFirst(row.fragment, "\n", std::string("\n") + row.defines);
+  if (!row.define) return row.fragment;
+  return glsl_text::AfterVersionLine(row.fragment, glsl_text::DefineLine(row.define));
 }
 
 bool PassPrograms::Build(FXBase& fx) {

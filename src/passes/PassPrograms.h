@@ -81,12 +81,12 @@ struct PassProgramRow {
   SamplerTable samplers;
   // The vertex text of a pass program; null: the shared pass vertex shader.
   const char* vertex = nullptr;
-  // Lines defined in a pass program's fragment text, after its version
-  // line; null: none.
-  const char* defines = nullptr;
+  // A name the fragment text's form is defined by (its quiet form, say);
+  // null: none.
+  const char* define = nullptr;
 };
 
-// A pass program's fragment text as it is compiled, with its defines.
+// A pass program's fragment text as it is compiled, with its define.
 std::string PassFragmentText(const PassProgramRow& row);
 
 // Every row, in the order GL initialisation builds them.

@@ -16,15 +16,17 @@ void RunPhysics(FrameContext& f, FieldTargets& t, float inertia) {
   const GLuint field = t.field.Current().TextureName();
   const GLuint phys = pp.CurrentPhys().TextureName();
   const GLuint spring = pp.CurrentSpring().TextureName();
-  const TwoTargetFramebuffer& out = pp.both[1 - pp.index];
+  const MultiTargetFramebuffer& out = pp.both[1 - pp.index];
 
   // Where the field is flat the flow's weight is 0: the tiles the flow
   // tile test leaves unflagged take the form without the flow.
-  DrawPass(f.programs.flowTiles, t.tileFlags, f.quad, {{unit::kInput, field}},
-           [&](ShaderProgram& p) {
-             p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
-             p.SetInt(tile_quads::kTilePixels, kFieldTilePixels);
-           });
+  if (kFrameShortcuts) {
+    DrawPassReading(f.programs.flowTiles, t.tileFlags, f.quad, {{unit::kInput, field}},
+             [&](ShaderProgram& p) {
+               p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
+               p.SetInt(tile_quads::kTilePixels, kFieldTilePixels);
+             });
+  }
   // Both stages share every formula and input: one draw writes the spring
   // state and the physics field together.
   ScopedTargetBinding bind(out.FramebufferName());
@@ -42,7 +44,7 @@ void RunPhysics(FrameContext& f, FieldTargets& t, float inertia) {
 
 void RunInertiaPass(FrameContext& f, FieldTargets& t) {
   const float aspYX = float(f.viewport.height) / float(std::max(1, f.viewport.width));
-  DrawPass(f.programs.inertia, t.inertia, f.quad,
+  DrawPassReading(f.programs.inertia, t.inertia, f.quad,
            {{unit::kInput, t.physics.CurrentPhys().TextureName()}},
            [&](ShaderProgram& p) { p.SetFloat(uniform::kAspYX, aspYX); });
 }

@@ -37,7 +37,7 @@ void PrePass::Run(FrameContext& f, const FieldTargets& fields, float beatClock) 
     if (!made) return;
   }
 
-  DrawPassWith(f.programs.pre, target_, f.quad, [&](ShaderProgram& p, BoundInputs& inputs) {
+  DrawPassBindingInputs(f.programs.pre, target_, f.quad, [&](ShaderProgram& p, BoundInputs& inputs) {
     f.fx.SendStandardUniforms(p);
     f.fx.SendParamUniforms(p);
     p.SetVec2(uniform::kResolution, float(f.render.width), float(f.render.height));
@@ -88,7 +88,7 @@ void StatePass::Run(FrameContext& f, const FieldTargets& fields, const PrePass& 
 
   const int iterations = f.settings.stateIterations > 0 ? f.settings.stateIterations : 1;
   for (int n = 0; n < iterations; ++n) {
-    DrawPassWith(f.programs.state, pair_.Next(), f.quad,
+    DrawPassBindingInputs(f.programs.state, pair_.Next(), f.quad,
                  [&](ShaderProgram& p, BoundInputs& inputs) {
       p.SetInt(uniform::kStateIter, n);
       f.fx.SendStandardUniforms(p);

@@ -38,7 +38,7 @@ bool QuietTiles::Prepare(FrameContext& f, int width, int height, GLenum format, 
     return false;
   }
 
-  DrawPassWith(p.tiles, flags_, f.quad, [&](ShaderProgram& t, BoundInputs& inputs) {
+  DrawPassBindingInputs(p.tiles, flags_, f.quad, [&](ShaderProgram& t, BoundInputs& inputs) {
     f.fx.SendStandardUniforms(t);
     f.fx.SendParamUniforms(t);
     t.SetVec2(uniform::kResolution, float(width), float(height));

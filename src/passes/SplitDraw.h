@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 
+#include "glbase/FrameShortcuts.h"
 #include "glbase/PassDraw.h"
 #include "glbase/RenderTarget.h"
 #include "glbase/ShaderProgram.h"
@@ -54,8 +55,17 @@ template <class SetUniforms>
 void DrawTwoForms(FrameContext& frame, const RenderTarget& flags, int width, int height,
                   TwoForms forms, std::initializer_list<PassRead> reads,
                   SetUniforms&& setUniforms) {
+  if (!kFrameShortcuts) {
+    glViewport(0, 0, width, height);
+    BoundInputs inputs(reads);
+    ScopedProgramUse use(forms.full.ProgramName());
+    setUniforms(forms.full);
+    frame.quad.DrawQuad();
+    return;
+  }
   ScopedStencilTest stencil;
   MarkTiles(frame, flags, kFieldTilePixels, width, height, kRedMark);
+  // Bound only now: the marks read their flags on the same unit.
   BoundInputs inputs(reads);
   DrawEachMarking(kRedMark, [&](GLuint m) {
     ShaderProgram& p = m ? forms.full : forms.quiet;

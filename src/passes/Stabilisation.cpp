@@ -1,6 +1,7 @@
 #include "passes/Stabilisation.h"
 
 #include "framework/FXBase.h"
+#include "glbase/FrameShortcuts.h"
 #include "passes/FrameContext.h"
 #include "passes/PassBindings.h"
 #include "passes/PassPrograms.h"
@@ -69,10 +70,12 @@ bool Stabilisation::Run(FrameContext& f, const StabilisationControls& c) {
   // neighbours of every texel of this and last frame's picture and its trail
   // spreads in from the padding, so while it is wanted the whole pair is
   // drawn, also on frames before it can draw, whose picture it then reads.
-  const Size drawn = c.revealWanted ? size_ : StabilisedRegion(size_, f.maxU, f.maxV);
-  const bool sameSize = size_ == InputTextureSize(f.hardwareWidth, f.hardwareHeight);
+  const Size drawn =
+      c.revealWanted || !kFrameShortcuts ? size_ : StabilisedRegion(size_, f.maxU, f.maxV);
+  const bool sameSize =
+      kFrameShortcuts && size_ == InputTextureSize(f.hardwareWidth, f.hardwareHeight);
   ShaderProgram& program = sameSize ? f.programs.stabiliseTexels : f.programs.stabilise;
-  DrawPassOver(program, stabilised_.Next(), {0, 0, drawn.width, drawn.height},
+  DrawPassOverArea(program, stabilised_.Next(), {0, 0, drawn.width, drawn.height},
                f.quad, [&](ShaderProgram& p, BoundInputs& inputs) {
                  inputs.Bind({unit::kInput, f.hostInput});
                  inputs.Bind({unit::kMask, stabilised_.Current().TextureName()});
@@ -88,7 +91,7 @@ bool Stabilisation::Run(FrameContext& f, const StabilisationControls& c) {
   if (reveal) {
     const float warm = (reveal_.warmup.Warm() && stabilised_.warmup.Warm()) ? 1.0f : 0.0f;
     const RenderTarget& previous = stabilised_.Next();  // last frame's picture
-    DrawPass(f.programs.reveal, reveal_.Next(), f.quad,
+    DrawPassReading(f.programs.reveal, reveal_.Next(), f.quad,
              {{unit::kInput, f.input},
               {unit::kMask, previous.TextureName()},
               {unit::kThird, reveal_.Current().TextureName()}},

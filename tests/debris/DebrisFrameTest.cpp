@@ -71,7 +71,7 @@ class DebrisFrame : public ::testing::Test {
 
   int LivePieces(DORO_Sand& fx) {
     const DebrisStage& stage = Pipeline(fx).Debris();
-    if (!stage.Resources().SetReady()) return 0;
+    if (!stage.Resources().PieceStateReady()) return 0;
     harness::FloatImage s1 =
         harness::ReadTextureFloat(stage.Resources().State(stage.CurrentCopy(), 1).TextureName(),
                                   96, 1);
@@ -101,7 +101,7 @@ TEST_F(DebrisFrame, OffRendersExactlyAsWithoutDebris) {
       EXPECT_EQ(Pipeline(*fx).LastFrame().output, passes::FrameOutput::kHost);
     }
   }
-  EXPECT_FALSE(Pipeline(tiny).Debris().Resources().SetReady());
+  EXPECT_FALSE(Pipeline(tiny).Debris().Resources().PieceStateReady());
 }
 
 TEST_F(DebrisFrame, WithoutPiecesTheFinalDrawIsTheEffectOutput) {
@@ -205,7 +205,7 @@ TEST_F(DebrisFrame, GlReleaseFreesEverythingAndTheNextSetupStartsAfresh) {
   EXPECT_EQ(PoolEntryCount(), entries + 1);
   EXPECT_EQ(fx.GLTeardown(), kFFSuccess);
   EXPECT_EQ(PoolEntryCount(), entries);
-  EXPECT_FALSE(Pipeline(fx).Debris().Resources().SetReady());
+  EXPECT_FALSE(Pipeline(fx).Debris().Resources().PieceStateReady());
   EXPECT_FALSE(Pipeline(fx).Debris().Resources().AnyProgramReady());
   ASSERT_EQ(fx.GLSetup({0, 0, kW, kH}), kFFSuccess);
   harness::Image out = Render(fx, 2.0, true);

@@ -64,7 +64,7 @@ TEST_F(DebrisStageTest, OffUnlessAMaterialAndAnAmountAreSet) {
     rig->params.amount = c.amount;
     EXPECT_FALSE(rig->Frame()) << c.material << " " << c.amount;
   }
-  EXPECT_FALSE(rig->Stage().Resources().SetReady()) << "nothing is made while debris is off";
+  EXPECT_FALSE(rig->Stage().Resources().PieceStateReady()) << "nothing is made while debris is off";
   EXPECT_EQ(rig->Stage().SourceTarget(), nullptr);
   rig->params.material = 1.0f;  // "Auto"
   rig->params.amount = 0.0011f;
@@ -85,7 +85,7 @@ TEST_F(DebrisStageTest, ResourcesAreOneClearedSetAndFollowTheRenderSize) {
   EXPECT_EQ(vp[3], 60) << "the clears restore the viewport";
 
   const DebrisResources& res = stage.Resources();
-  ASSERT_TRUE(res.SetReady());
+  ASSERT_TRUE(res.PieceStateReady());
   ASSERT_NE(stage.SourceTarget(), nullptr);
   EXPECT_EQ(stage.SourceTarget()->Width(), 40u);
   EXPECT_EQ(stage.SourceTarget()->Height(), 24u);
@@ -122,7 +122,7 @@ TEST_F(DebrisStageTest, ResourcesAreOneClearedSetAndFollowTheRenderSize) {
   const std::size_t entries = PoolEntryCount();
   stage.Release();
   EXPECT_EQ(PoolEntryCount(), entries - 1) << "the last user frees the pooled target";
-  EXPECT_FALSE(res.SetReady());
+  EXPECT_FALSE(res.PieceStateReady());
   EXPECT_EQ(stage.SourceTarget(), nullptr);
   EXPECT_FALSE(res.ProgramsFailed());
 }
@@ -147,7 +147,7 @@ TEST(DebrisStagePrograms, AFailedBuildLatchesUntilRelease) {
   EXPECT_EQ(printed.find("Fragment Shader error: ", 1), std::string::npos)
       << "a failed build is not retried";
   EXPECT_TRUE(rig->Stage().Resources().ProgramsFailed());
-  EXPECT_FALSE(rig->Stage().Resources().SetReady());
+  EXPECT_FALSE(rig->Stage().Resources().PieceStateReady());
   DebrisStage& stage = rig->Stage();
   EXPECT_FALSE(stage.Resources().AnyProgramReady()) << "every program is released";
 
@@ -400,7 +400,7 @@ TEST_F(DebrisStageTest, NewbornPiecesCarryTheirFragmentFromTheBirthFrame) {
   rig->params.amount = 1.0f;
   int checked = 0;
   for (int f = 0; f < 4 && checked == 0; ++f) {
-    std::vector<Texel> before = rig->Stage().Resources().SetReady()
+    std::vector<Texel> before = rig->Stage().Resources().PieceStateReady()
                                     ? rig->ReadAtlas(rig->Stage().CurrentCopy())
                                     : std::vector<Texel>(384 * 256);
     ASSERT_TRUE(rig->Frame());

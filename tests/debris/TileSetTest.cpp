@@ -26,7 +26,9 @@ struct Drawn {
 
 // One frame whose piece state is exactly `s`: the simulation runs, then its
 // result is overwritten before binning and drawing.
-Drawn DrawState(StageRig& rig, const State& s) {
+// With `atlas`, every piece's fragment is that picture (as if each had been
+// born over it).
+Drawn DrawState(StageRig& rig, const State& s, const Picture& atlas = nullptr) {
   // As in a host's frame, the output is bound throughout.
   glBindFramebuffer(GL_FRAMEBUFFER, rig.Host().FramebufferName());
   EXPECT_TRUE(rig.Stage().BeginFrame(rig.params, rig.autoMaterial, rig.renderW, rig.renderH,
@@ -36,6 +38,9 @@ Drawn DrawState(StageRig& rig, const State& s) {
   const DebrisInputs in = rig.Inputs();
   EXPECT_TRUE(rig.Stage().Simulate(in, rig.Quad()));
   rig.WriteState(s);
+  if (atlas) Fill(rig.Stage().Resources().Atlas(rig.Stage().CurrentCopy()), atlas);
+  glBindFramebuffer(GL_FRAMEBUFFER, rig.Host().FramebufferName());
+  rig.Stage().Reach(in, rig.Quad());
   rig.Stage().Bin(in, rig.Quad());
   rig.Stage().Draw(in, rig.Quad());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -401,6 +406,69 @@ TEST(DebrisTileSets, TilesBinnedThroughTheirRegionsListWhatTestingEveryPieceWoul
     EXPECT_GT(listed, 1000) << "the pieces must be listed for the comparison to mean anything";
     EXPECT_GT(bandListed, 0) << "and some in the floor band";
   }
+}
+
+}  // namespace
+}  // namespace debris_test
+
+namespace debris_test {
+namespace {
+
+// A snapped piece is drawn around the centre of its grid cell, up to 0.71
+// of a cell from where it is, and so is the blob it melts into at the end
+// of its life: the bins' disc must hold the blob's reach beyond that move,
+// not only the shape's. Large fading Digital pieces, each a hair past a
+// corner of its cell so that the snap moves it as far as it goes, moving
+// at speeds where the draw's own reach (which allows for a frame of travel)
+// holds the whole blob, drawn into a float output: the frame is the one of
+// bins by the draw's reach, pixel for pixel.
+TEST(DebrisTileSets, AFadingSnappedPiecesBlobLosesNoPixel) {
+  constexpr int kW = 640, kH = 360;
+  const float aspect = float(kW) / kH;
+  const DebrisMaterial& digital = kDebrisMaterials[9];
+  auto draw = [&](bool tight) {
+    DebrisProgramTexts texts = DebrisProgramTexts::Embedded();
+    texts.binnedByReachNow = tight;
+    std::string why;
+    auto rig = StageRig::Create(&why, kW, kH, texts, GL_RGBA32F);
+    EXPECT_TRUE(rig) << why;
+    if (!rig) return std::vector<Texel>{};
+    rig->renderW = kW;
+    rig->renderH = kH;
+    rig->params.material = 11.0f;  // Digital
+    EXPECT_TRUE(rig->Frame());
+    State s{};
+    for (int i = 0; i < kPieces; ++i) {
+      const float size = 0.15f + 0.01f * float(i % 7);
+      const float life = 0.25f;  // fading, the blob near its widest
+      const float t = life / 0.5f;
+      const float endB = 1.0f - t * t * (3.0f - 2.0f * t);
+      // The cell is the size now: swollen by the fade, grown over the life.
+      const float q = size * (1.0f + digital.mExpand * (1.0f - life)) * (1.0f + 0.35f * endB);
+      const float cx = (std::floor((0.1f + 0.07f * float(i % 12)) * aspect / q) + 0.02f) * q;
+      const float cy = (std::floor((0.1f + 0.1f * float(i / 12)) / q) + 0.02f) * q;
+      Piece p = LivePiece(cx / aspect, cy, digital);
+      p.s2.x = size;
+      p.s1.x = life;
+      // A shutter blur of 0.28 to 0.40 sizes.
+      const float blur = 0.28f + 0.12f * float(i) / float(kPieces - 1);
+      p.s0.w = 2.0f * blur * q / rig->dt;
+      s[std::size_t(i)] = p;
+    }
+    return DrawState(*rig, s, Constant({0.6f, 0.5f, 0.4f, 1.0f})).out;
+  };
+  const std::vector<Texel> tight = draw(true), loose = draw(false);
+  ASSERT_EQ(tight.size(), loose.size());
+  ASSERT_FALSE(tight.empty());
+  int drawn = 0, lost = 0;
+  for (std::size_t i = 0; i < tight.size(); ++i) {
+    drawn += loose[i].w > 0.5f ? 1 : 0;  // the shadows stay below
+    bool same = true;
+    for (int c = 0; c < 4; ++c) same = same && tight[i][c] == loose[i][c];
+    lost += same ? 0 : 1;
+  }
+  EXPECT_EQ(lost, 0) << "pixels that bins by the draw's reach draw and the tight bins lose";
+  EXPECT_GT(drawn, 1000) << "the pieces must show for the comparison to mean anything";
 }
 
 }  // namespace

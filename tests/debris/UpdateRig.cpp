@@ -70,11 +70,17 @@ std::unique_ptr<UpdateRig> UpdateRig::Create(std::string* why) {
   rig->SetField(Constant({0, 0, 0, 1}));
   rig->SetPhysics(Constant({0, 0, 0, 1}));
   rig->SetMotion(Constant({1, 0, 0, 1}));
-  for (auto& copy : rig->state_)
-    for (testkit::TargetView& t : copy) {
-      t = rig->gl_->Target(kPieces, 1);
-      testkit::Clear(t, {0, 0, 0, 0});
+  for (int copy = 0; copy < 2; ++copy) {
+    testkit::TargetView* s = rig->state_[copy];
+    for (int k = 0; k < 4; ++k) {
+      s[k] = rig->gl_->Target(kPieces, 1);
+      testkit::Clear(s[k], {0, 0, 0, 0});
     }
+    if (!rig->out_[copy].Create({s[0].get(), s[1].get(), s[2].get(), s[3].get()})) {
+      *why = "the four state targets make no framebuffer";
+      return nullptr;
+    }
+  }
   return rig;
 }
 
@@ -96,10 +102,7 @@ void UpdateRig::Step() {
   setF("seed", seed);
   setF("aspect", in.aspect);
   ForEachUpdateMaterialUniform(in.material, in.collide, in.ground, setF);
-  for (int stage = 0; stage < 4; ++stage) {
-    setF("stage", static_cast<float>(stage));
-    gl_->Draw(state_[1 - current_][stage], inputs);
-  }
+  gl_->Draw(out_[1 - current_], inputs);
   glUseProgram(0);
   current_ = 1 - current_;
 }

@@ -11,6 +11,7 @@
 #include "GlContext.h"
 #include "debris/DebrisClock.h"
 #include "debris/DebrisMaterials.h"
+#include "glbase/MultiTargetFramebuffer.h"
 #include "support/GlRig.h"
 
 namespace debris_test {
@@ -74,6 +75,9 @@ class UpdateRig {
  public:
   // Null with a reason when no context or the program does not build.
   static std::unique_ptr<UpdateRig> Create(std::string* why);
+  ~UpdateRig() {
+    for (MultiTargetFramebuffer& o : out_) o.Free();
+  }
 
   // Input pictures (each sampled at 64 x 64 texels).
   void SetPicture(const Picture& fx) { Fill(fx_, fx); }
@@ -100,6 +104,7 @@ class UpdateRig {
   GLuint program_ = 0;
   testkit::TargetView fx_, field_, phys_, motion_;
   testkit::TargetView state_[2][4];
+  MultiTargetFramebuffer out_[2];  // each copy's four, written in one draw
   int current_ = 0;
   DebrisClock clock_;
 };

@@ -55,7 +55,7 @@ TEST(DebrisShaders, ValidateAsCoreFragmentShaders) {
 TEST_F(DebrisUpdate, ProgramDeclaresEveryUniformTheStageSends) {
   for (const char* name : {"fxTex", "s0Tex", "s1Tex", "s2Tex", "physTex", "fieldTex",
                            "motionTex", "s3Tex", "useMotion", "dt", "amount", "inertia",
-                           "seed", "stage", "aspect"})
+                           "seed", "aspect"})
     EXPECT_NE(glGetUniformLocation(rig->Program(), name), -1) << name;
   ForEachUpdateMaterialUniform(kSandDust, 1.0f, 1.0f, [&](const char* name, float) {
     EXPECT_NE(glGetUniformLocation(rig->Program(), name), -1) << name;

@@ -97,7 +97,7 @@ TEST_F(MainProgramVariants, EverySwitchCombinationDrawsTheGeneralProgramsPicture
     for (int f = 0; f < 3; ++f, t += kStep) {
       const harness::Image want = Render(general, t);
       const harness::Image got = Render(varied, t);
-      EXPECT_LE(harness::MaxDifference(got, want), 1.0 / 255.0) << "combination " << combo << " frame " << f;
+      EXPECT_EQ(harness::MaxDifference(got, want), 0.0) << "combination " << combo << " frame " << f;
       EXPECT_FALSE(general.MainProgramIsVariant());
       sawVariant |= varied.MainProgramIsVariant();
     }
@@ -120,7 +120,7 @@ TEST_F(MainProgramVariants, TheInertiaFieldReadAtLargeSizesDrawsTheSamePictures)
     const double t = 1.0 + f * kStep;
     const harness::Image want = Render(general, t);
     const harness::Image got = Render(varied, t);
-    EXPECT_LE(harness::MaxDifference(got, want), 1.0 / 255.0) << "frame " << f;
+    EXPECT_EQ(harness::MaxDifference(got, want), 0.0) << "frame " << f;
   }
   EXPECT_TRUE(varied.MainProgramIsVariant());
 }
@@ -203,7 +203,7 @@ TEST_F(MainProgramVariants, QuietTilesDrawTheFullFormsPictures) {
       // in one the split frame should not read.
       const harness::Image got = Render(split, t);
       const harness::Image want = Render(reference, t);
-      EXPECT_LE(harness::MaxDifference(got, want), 1.0 / 255.0) << "frame " << f;
+      EXPECT_EQ(harness::MaxDifference(got, want), 0.0) << "frame " << f;
       EXPECT_FALSE(Pipeline(reference).LastFrame().quietTiles);
       if (!Pipeline(split).LastFrame().quietTiles) continue;
       ++splitFrames;
@@ -237,7 +237,7 @@ TEST_F(MainProgramVariants, AHostsDepthTestChangesNoSplitPicture) {
     const double t = 1.0 + 0.1 * f;
     const harness::Image want = Render(reference, t);
     const harness::Image got = Render(split, t);
-    EXPECT_LE(harness::MaxDifference(got, want), 1.0 / 255.0) << "frame " << f;
+    EXPECT_EQ(harness::MaxDifference(got, want), 0.0) << "frame " << f;
     EXPECT_GT(harness::MaxDifference(got, harness::Image(got.width, got.height)), 0.1)
         << "frame " << f;
     splitFrames += Pipeline(split).LastFrame().quietTiles;

@@ -292,7 +292,7 @@ TEST_F(PassShaders, MotionDetectsLumaChangesAtItsSensitivity) {
 // Runs both physics stages over a series of mask fields, as the pipeline does.
 struct PhysicsRun {
   Texture phys[2], spring[2];
-  TwoTargetFramebuffer both[2];  // spring[i] and phys[i]
+  MultiTargetFramebuffer both[2];  // spring[i] and phys[i]
   int index = 0;
   int warmup = 2;
 };
@@ -307,12 +307,12 @@ class PhysicsShader : public PassShaders {
     for (int i = 0; i < 2; ++i) {
       run_.phys[i] = Make(W, H, GL_RGBA16F, Texel{});
       run_.spring[i] = Make(W, H, GL_RGBA16F, Texel{});
-      ASSERT_TRUE(run_.both[i].Create(run_.spring[i], run_.phys[i]));
+      ASSERT_TRUE(run_.both[i].Create({run_.spring[i].get(), run_.phys[i].get()}));
     }
   }
 
   void TearDown() override {
-    for (TwoTargetFramebuffer& b : run_.both) b.Free();
+    for (MultiTargetFramebuffer& b : run_.both) b.Free();
     PassShaders::TearDown();
   }
 
@@ -326,7 +326,7 @@ class PhysicsShader : public PassShaders {
   }
 
   // One physics draw of program p from the run's current state into out.
-  void DrawPhysics(GLuint p, const TwoTargetFramebuffer& out, const Texture& field, float inertia,
+  void DrawPhysics(GLuint p, const MultiTargetFramebuffer& out, const Texture& field, float inertia,
                    float dt) {
     Sampler(p, "fieldTex", 0);
     Sampler(p, "physTex", 1);
@@ -428,8 +428,8 @@ TEST_F(PhysicsShader, FlowTilesLeaveQuietOnlyTexelsWhoseFlowIsUnused) {
   Texture flags = Make((W + kTile - 1) / kTile, (H + kTile - 1) / kTile, GL_RGBA8, Texel{});
   Texture quietPhys = Make(W, H, GL_RGBA16F, Texel{});
   Texture quietSpring = Make(W, H, GL_RGBA16F, Texel{});
-  TwoTargetFramebuffer quietBoth;
-  ASSERT_TRUE(quietBoth.Create(quietSpring, quietPhys));
+  MultiTargetFramebuffer quietBoth;
+  ASSERT_TRUE(quietBoth.Create({quietSpring.get(), quietPhys.get()}));
 
   auto scene = [](int frame, float odd) {
     return [=](int x, int y) {

@@ -71,6 +71,20 @@ double ColouredFraction(const Image& image) {
   return static_cast<double>(coloured) / (image.width * image.height);
 }
 
+// The compositor's checkerboard, as the window shows it: 12-pixel cells
+// counted from the window's bottom left, in the window's top-down rows.
+Image WindowChecker(int windowWidth, int windowHeight) {
+  Image out(windowWidth, windowHeight);
+  for (int y = 0; y < windowHeight; ++y)
+    for (int x = 0; x < windowWidth; ++x) {
+      const std::uint8_t level = ((x / 12 + (windowHeight - 1 - y) / 12) & 1) == 0 ? 204 : 140;
+      std::uint8_t* p = out.At(x, y);
+      p[0] = p[1] = p[2] = level;
+      p[3] = 255;
+    }
+  return out;
+}
+
 double BrightFraction(const Image& image) {
   int bright = 0;
   for (int y = 0; y < image.height; ++y)
@@ -108,6 +122,14 @@ TEST_F(PreviewTest, ShowsTheEffectBesideTheInputWithThePanel) {
   const Image out = Premultiplied(Read("output.png"));
   ASSERT_EQ(out.width, 320);
   const Image performer = Performer(320, 180, 1.9);
+
+  // Each half is its picture over the checkerboard, the right way up and in
+  // place: a picture drawn flipped, shifted or stretched fails here.
+  const Image checker = WindowChecker(1040, 360);
+  EXPECT_LE(MaxDifference(input, Over(performer, Crop(checker, 0, 90, 320, 180))), 3 / 255.0)
+      << "the input half is the performer over the checkerboard";
+  EXPECT_LE(MaxDifference(effect, Over(out, Crop(checker, 320, 90, 320, 180))), 3 / 255.0)
+      << "the output half is the snapshot over the checkerboard";
   EXPECT_GT(Coverage(out, 0.5), 0.3 * Coverage(performer, 0.5));
   EXPECT_GT(MeanDifference(out, performer), 0.01);
   EXPECT_EQ(PremultipliedProblems(out), "");

@@ -36,7 +36,7 @@ TEST(SandPrograms, AssembledTextsAreExactlyThePinnedOnes) {
     std::uint64_t hash;
   };
   const Case cases[] = {
-      {"main", sand.FragmentCode(), 32709, 0x25d1ddda7e372a2aull},
+      {"main", sand.FragmentCode(), 32710, 0xcdb5b73d67726442ull},
       {"pre", sand.PreText(), 30260, 0x50f775c1ad712ad7ull},
       {"state", sand.StateText(), 0, Fnv1a("")},
       {"tiles", sand.TilesText(), 31680, 0x456f722f082cd3e9ull},

@@ -171,7 +171,7 @@ TEST(ShaderAssembly, DefinesFollowTheFlags) {
     EXPECT_EQ(text.rfind(c.defines, 0), 0u) << text.substr(0, 90);
   }
   EXPECT_EQ(assembly::DefinesText(false, true, false),
-            "#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 0");
+            "#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 0\n");
 }
 
 TEST(ShaderAssembly, GenericInertiaIsOffWheneverTheSourceNamesTheBodyOrInertia) {

@@ -96,7 +96,7 @@ void Draw(ScreenQuad& quad, const RenderTarget& target, const std::vector<Input>
   DrawInto(quad, target, inputs);
 }
 
-void Draw(ScreenQuad& quad, const TwoTargetFramebuffer& target, const std::vector<Input>& inputs) {
+void Draw(ScreenQuad& quad, const MultiTargetFramebuffer& target, const std::vector<Input>& inputs) {
   DrawInto(quad, target, inputs);
 }
 

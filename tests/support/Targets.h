@@ -12,7 +12,7 @@
 
 #include "glbase/RenderTarget.h"
 #include "glbase/ScreenQuad.h"
-#include "glbase/TwoTargetFramebuffer.h"
+#include "glbase/MultiTargetFramebuffer.h"
 #include "support/Texel.h"
 
 namespace testkit {
@@ -70,6 +70,6 @@ struct Input {
 // unbound and unit 0 is active.
 void Draw(ScreenQuad& quad, const RenderTarget& target, const std::vector<Input>& inputs);
 // The same into both targets of a two-output framebuffer.
-void Draw(ScreenQuad& quad, const TwoTargetFramebuffer& target, const std::vector<Input>& inputs);
+void Draw(ScreenQuad& quad, const MultiTargetFramebuffer& target, const std::vector<Input>& inputs);
 
 }  // namespace testkit

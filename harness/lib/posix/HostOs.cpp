@@ -60,6 +60,12 @@ bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 // ---------------------------------------------------------------------------
 
+namespace {
+int childrenStandardError = -1;
+}  // namespace
+
+void ChildProcess::SetChildrenStandardError(int descriptor) { childrenStandardError = descriptor; }
+
 struct ChildProcess::Impl {
   pid_t pid = -1;
   int fd = -1;
@@ -125,6 +131,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::vector<std::string>
   }
   if (pid == 0) {
     close(report[0]);
+    if (childrenStandardError >= 0) dup2(childrenStandardError, STDERR_FILENO);
     const int target = pipe == Pipe::kWriteToChild ? STDIN_FILENO : STDOUT_FILENO;
     dup2(theirs, target);
     if (mergeStandardError && pipe == Pipe::kReadFromChild) dup2(theirs, STDERR_FILENO);

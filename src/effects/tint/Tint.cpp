@@ -6,6 +6,7 @@
 #include "framework/EffectRegistration.h"
 #include "framework/FXBase.h"
 #include "framework/ShaderAssembly.h"
+#include "passes/FramePipeline.h"
 
 namespace {
 
@@ -29,6 +30,6 @@ class Tint : public FXBase {
 };
 
 EffectRegistration<Tint> g_registration("QSTN", "Qor Tint", QS_EFFECT_VERSION_MAJOR,
-                                        QS_EFFECT_VERSION_MINOR);
+                                        QS_EFFECT_VERSION_MINOR, passes::CreateFramePipeline);
 
 }  // namespace

@@ -1,12 +1,15 @@
-#include "glbase/TwoTargetFramebuffer.h"
+#include "glbase/MultiTargetFramebuffer.h"
 
 #include "glbase/ScopedBindings.h"
 
-bool TwoTargetFramebuffer::Create(const RenderTarget& first, const RenderTarget& second,
-                                  RenderTarget::Stencil stencil) {
-  if (framebuffer_ || !first.IsReady() || !second.IsReady() ||
-      first.Width() != second.Width() || first.Height() != second.Height())
-    return false;
+bool MultiTargetFramebuffer::Create(std::initializer_list<const RenderTarget*> targets,
+                                    RenderTarget::Stencil stencil) {
+  const int count = int(targets.size());
+  if (framebuffer_ || count < 1 || count > kMaxTargets) return false;
+  const RenderTarget& first = **targets.begin();
+  for (const RenderTarget* t : targets)
+    if (!t || !t->IsReady() || t->Width() != first.Width() || t->Height() != first.Height())
+      return false;
   glGenFramebuffers(1, &framebuffer_);
   if (!framebuffer_) return false;
   if (stencil == RenderTarget::Stencil::kWith) {
@@ -19,16 +22,18 @@ bool TwoTargetFramebuffer::Create(const RenderTarget& first, const RenderTarget&
   GLenum status = 0;
   {
     ScopedTargetBinding bind(framebuffer_, true);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                           first.TextureName(), 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D,
-                           second.TextureName(), 0);
+    GLenum buffers[kMaxTargets] = {};
+    int k = 0;
+    for (const RenderTarget* t : targets) {
+      buffers[k] = GLenum(GL_COLOR_ATTACHMENT0 + k);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, buffers[k], GL_TEXTURE_2D, t->TextureName(), 0);
+      ++k;
+    }
     if (stencil_)
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                 stencil_);
     // Part of the framebuffer's own state: set once, used by every draw.
-    const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    glDrawBuffers(2, buffers);
+    glDrawBuffers(count, buffers);
     status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   }
   if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -40,7 +45,7 @@ bool TwoTargetFramebuffer::Create(const RenderTarget& first, const RenderTarget&
   return true;
 }
 
-void TwoTargetFramebuffer::Free() {
+void MultiTargetFramebuffer::Free() {
   if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
   if (stencil_) glDeleteRenderbuffers(1, &stencil_);
   framebuffer_ = 0;
