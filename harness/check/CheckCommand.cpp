@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -12,9 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -284,12 +283,16 @@ void RunGroupInChildren(const CheckSettings& s, const std::string& group, std::m
         if (parts.size() < 3) continue;
         CheckResult& r = (*results)[parts[0]];
         if (kind == "frame") {
-          r.frames.push_back({parts[1], parts[2]});
+          const bool known = std::any_of(r.frames.begin(), r.frames.end(),
+                                         [&](const FrameShot& f) { return f.file == parts[2]; });
+          if (!known) r.frames.push_back({parts[1], parts[2]});
           continue;
         }
         const Verdict v = parts[1] == "pass" ? Verdict::kPass : parts[1] == "warn" ? Verdict::kWarn : Verdict::kFail;
-        // A check judged in several children keeps its worst verdict.
-        if (r.reason.empty() || Rank(v) > Rank(r.verdict)) {
+        // A check judged more than once (the hygiene and output checks after
+        // every frames check, or in several children) keeps its worst
+        // verdict with the first reason for it; a pass, the latest count.
+        if (r.reason.empty() || Rank(v) > Rank(r.verdict) || (v == Verdict::kPass && r.verdict == Verdict::kPass)) {
           r.verdict = v;
           r.reason = parts[2];
         }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -303,21 +304,28 @@ void RunFramesGroup(const CheckSettings& s, const std::string& from, ChildReport
   }
   p->Initialise();
   FramesGroup g(*p, s, report);
-  if (Selected("first-frame", from)) g.FirstFrame();
-  if (Selected("sizes", from)) g.Sizes();
   FrameOptions padded;
   padded.padded = true;
-  if (Selected("padding", from)) g.SamePicture("padding", padded, "a padded power-of-two input texture");
   FrameOptions offset;
   offset.padded = false;
   offset.viewportX = 6;
   offset.viewportY = 4;
-  if (Selected("viewport-offset", from)) g.SamePicture("viewport-offset", offset, "the viewport at (6, 4)");
-  if (Selected("time", from)) g.Time();
-  if (Selected("parameter-extremes", from)) g.ParameterExtremes();
-  if (Selected("fuzz", from)) g.Fuzz();
-  report->Begin("gl-state");
-  g.Finish();
+  const std::pair<const char*, std::function<void()>> checks[] = {
+      {"first-frame", [&] { g.FirstFrame(); }},
+      {"sizes", [&] { g.Sizes(); }},
+      {"padding", [&] { g.SamePicture("padding", padded, "a padded power-of-two input texture"); }},
+      {"viewport-offset", [&] { g.SamePicture("viewport-offset", offset, "the viewport at (6, 4)"); }},
+      {"time", [&] { g.Time(); }},
+      {"parameter-extremes", [&] { g.ParameterExtremes(); }},
+      {"fuzz", [&] { g.Fuzz(); }},
+  };
+  for (const auto& [name, run] : checks) {
+    if (!Selected(name, from)) continue;
+    run();
+    // The hygiene and output verdicts so far, so that a crash in a later
+    // check does not lose what the calls before it showed.
+    g.Finish();
+  }
 }
 
 void RunCostGroup(const CheckSettings& s, const std::string& from, ChildReport* report) {

@@ -266,7 +266,7 @@ void CheckUnknownCodes(const harness::PluginLoader& p, ChildReport* report) {
 
 // --- lifecycle ----------------------------------------------------------------------
 
-void CheckInstances(const harness::PluginLoader& p, const CheckSettings& s, ChildReport* report) {
+void CheckInstances(const harness::PluginLoader& p, ChildReport* report) {
   Problems problems;
   std::string why;
   auto context = MakeContext(&why);
@@ -311,7 +311,6 @@ void CheckInstances(const harness::PluginLoader& p, const CheckSettings& s, Chil
   report->Step("deinstantiating");
   for (auto* h : {&a, &b, &c})
     if ((*h)->Release() != kFFSuccess) problems.Add("code 19 (deinstantiate) answered failure");
-  (void)s;
   problems.Report(report, "instances", "three instances made, rendered independently and released");
 }
 
@@ -394,7 +393,7 @@ void RunLifecycleGroup(const CheckSettings& s, const std::string& from, ChildRep
     return report->Result("instances", Verdict::kFail, why);
   }
   p->Initialise();
-  if (Selected("instances", from)) report->Begin("instances"), CheckInstances(*p, s, report);
+  if (Selected("instances", from)) report->Begin("instances"), CheckInstances(*p, report);
   if (Selected("null-arguments", from)) report->Begin("null-arguments"), CheckNullArguments(*p, report);
   if (!Selected("memory", from)) return;
   // Both growth checks come from one soak.

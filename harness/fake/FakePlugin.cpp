@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,14 +39,14 @@ enum Fault {
   kBadNamePadding, kDefaultOutOfRange, kUnknownCodeSucceeds, kNullHandleCrash, kSharedInstanceState,
   kLeakGlObjects, kLeakMemory, kFailLargeFrame, kIgnorePadding, kIgnoreViewportOffset, kHangOnNanTime,
   kFailNanParameter, kFailAfterResize, kGlError, kDrawOutside, kHalfWritten, kSlowFrame, kSlowStart,
-  kFaultCount
+  kCrashOnInfiniteParameter, kFaultCount
 };
 const char* const kFaultNames[kFaultCount] = {
     "none", "leave-blend", "leave-texture", "leave-viewport", "invalid-colour", "leave-framebuffer",
     "bad-name-padding", "default-out-of-range", "unknown-code-succeeds", "null-handle-crash",
     "shared-instance-state", "leak-gl-objects", "leak-memory", "fail-large-frame", "ignore-padding",
     "ignore-viewport-offset", "hang-on-nan-time", "fail-nan-parameter", "fail-after-resize", "gl-error",
-    "draw-outside", "half-written", "slow-frame", "slow-start"};
+    "draw-outside", "half-written", "slow-frame", "slow-start", "crash-on-infinite-parameter"};
 
 // The environment's fault, or -1 when QS_FAKE_FAULT is unset or empty. An unknown
 // name counts as none, so a typo shows as a clean run rather than a crash.
@@ -194,7 +195,8 @@ FFResult Frame(Instance* in, const ProcessOpenGLStruct* frame) {
   if (in->FailsFrame()) return kFFFail;
   const FFGLViewportStruct& v = in->viewport;
   if (fault == kFailLargeFrame && v.width > 2048) return kFFFail;
-  if (fault == kFailNanParameter && !std::isfinite(in->values[kGain])) return kFFFail;
+  if (fault == kFailNanParameter && std::isnan(in->values[kGain])) return kFFFail;
+  if (fault == kCrashOnInfiniteParameter && std::isinf(in->values[kGain])) std::raise(SIGSEGV);
   if (fault == kFailAfterResize && in->resized) return kFFFail;
   if (fault == kHangOnNanTime && std::isnan(in->hostTime))
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -87,6 +87,9 @@ TEST(CheckToolTest, EveryFaultFailsExactlyItsCheckWithAReasonNamingIt) {
       {"ignore-viewport-offset", "viewport-offset", "viewport at (6, 4) the picture differs", {}},
       {"hang-on-nan-time", "time", "did not return within 5 s at step: frame at host time nan", {"--step-timeout", "5"}},
       {"fail-nan-parameter", "parameter-extremes", "\"Gain\" at NaN", {}},
+      // A crash part-way through a group: the group goes on after it, and the
+      // hygiene and output checks keep what the calls before it showed.
+      {"crash-on-infinite-parameter", "parameter-extremes", "crashed (SIGSEGV) at step: parameter 0 \"Gain\" at infinity", {}},
       {"fail-after-resize", "fuzz", "answered failure", {}},
       {"gl-error", "gl-errors", "GL_INVALID_ENUM", {}},
       {"leave-blend", "gl-state", "blend: off -> on", {}},
