@@ -129,7 +129,10 @@ Cycle ReferenceCycle(const int* programs) {
 }
 
 struct Phase {
-  double residentMiB = 0.0;  // from the end of the warm-up to the last cycle
+  // Resident growth from the end of the warm-up to the middle of the
+  // measured cycles, and from there to the last.
+  double firstHalfMiB = 0.0, secondHalfMiB = 0.0;
+  double TotalMiB() const { return firstHalfMiB + secondHalfMiB; }
   harness::LiveGlObjects afterWarmup, atEnd;
   bool objectsSteady = true;
 };
@@ -156,11 +159,13 @@ bool SoakOneContext(const char* who, const Cycle& cycle, const SoakPlan& plan, P
     return n;
   };
   row(0);
-  double warmResident = ResidentMiB();
+  double warmResident = ResidentMiB(), midResident = 0.0;
+  const int middle = plan.warmupCycles + (plan.cycles - plan.warmupCycles) / 2;
   for (int c = 1; c <= plan.cycles; ++c) {
     if (!cycle(c, why)) return *why = "cycle " + std::to_string(c) + ": " + *why, false;
     for (const std::string& e : context->TakeErrors())
       std::fprintf(stderr, "qsharness soak: GL error in cycle %d: %s\n", c, e.c_str());
+    if (c == middle) midResident = ResidentMiB();
     if (c % 50 != 0 && c != plan.cycles && c != plan.warmupCycles) continue;
     const harness::LiveGlObjects n = row(c);
     if (c <= plan.warmupCycles) {
@@ -171,7 +176,9 @@ bool SoakOneContext(const char* who, const Cycle& cycle, const SoakPlan& plan, P
     }
     phase->atEnd = n;
   }
-  phase->residentMiB = ResidentMiB() - warmResident;
+  if (middle <= plan.warmupCycles) midResident = warmResident;
+  phase->firstHalfMiB = midResident - warmResident;
+  phase->secondHalfMiB = ResidentMiB() - midResident;
   return true;
 }
 
@@ -181,34 +188,43 @@ bool SoakFreshContexts(const char* who, const Cycle& cycle, const SoakPlan& plan
   if (plan.print)
     std::printf("\n%s, %d cycles each on a fresh context:\n%7s %13s\n", who, plan.contexts, "cycle",
                 "resident MiB");
-  double warmResident = ResidentMiB();
+  double warmResident = ResidentMiB(), midResident = 0.0;
+  const int middle = plan.warmupContexts + (plan.contexts - plan.warmupContexts) / 2;
   for (int c = 1; c <= plan.contexts; ++c) {
     auto context = harness::GlContext::Create(why);
     if (!context) return false;
     if (!cycle(c, why)) return *why = "cycle " + std::to_string(c) + ": " + *why, false;
     context.reset();
     if (c == plan.warmupContexts) warmResident = ResidentMiB();
+    if (c == middle) midResident = ResidentMiB();
     if (plan.print && (c <= 3 || c % 10 == 0 || c == plan.contexts)) {
       std::printf("%7d %13.1f\n", c, ResidentMiB());
       std::fflush(stdout);
     }
   }
-  phase->residentMiB = ResidentMiB() - warmResident;
+  if (middle <= plan.warmupContexts) midResident = warmResident;
+  phase->firstHalfMiB = midResident - warmResident;
+  phase->secondHalfMiB = ResidentMiB() - midResident;
   return true;
 }
 
 // Why the plug-in's growth beyond the reference's counts as a leak; empty
-// when it does not.
-std::string MemoryVerdict(const char* where, double plugMiB, double refMiB, int measured,
+// when it does not. A leak goes on growing: the growth must pass its bound
+// in both halves of the measured cycles, because an allocator that keeps
+// freed memory for itself (Wine's and the C library's do) grows once and
+// then levels off.
+std::string MemoryVerdict(const char* where, const Phase& plug, const Phase& ref, int measured,
                           double leakKiBPerCycle) {
   // A reference that happened to shrink says nothing about the plug-in.
-  const double extraMiB = plugMiB - std::max(0.0, refMiB);
-  const double bound = std::max(kNoiseMiB, leakKiBPerCycle * measured / 1024.0);
-  if (measured <= 0 || extraMiB <= bound) return "";
-  char text[200];
-  std::snprintf(text, sizeof text, "%s: resident memory grew %.1f MiB over %d cycles (%.0f KiB a cycle) "
-                "beyond the reference's %+.1f MiB",
-                where, extraMiB, measured, extraMiB * 1024.0 / measured, refMiB);
+  const double first = plug.firstHalfMiB - std::max(0.0, ref.firstHalfMiB);
+  const double second = plug.secondHalfMiB - std::max(0.0, ref.secondHalfMiB);
+  const double halfBound = std::max(kNoiseMiB, leakKiBPerCycle * measured / 1024.0) / 2.0;
+  if (measured < 2 || first <= halfBound || second <= halfBound) return "";
+  const double extraMiB = first + second;
+  char text[240];
+  std::snprintf(text, sizeof text, "%s: resident memory grew %.1f MiB over %d cycles (%.0f KiB a cycle, "
+                "%.1f and %.1f MiB in each half) beyond the reference's %+.1f MiB",
+                where, extraMiB, measured, extraMiB * 1024.0 / measured, first, second, ref.TotalMiB());
   return text;
 }
 
@@ -228,20 +244,19 @@ bool MeasureSoak(const harness::PluginLoader& plugin, const SoakPlan& plan, Soak
       !SoakFreshContexts("reference", ReferenceCycle(&out->programs), plan, &refFresh, why) ||
       !SoakFreshContexts("plug-in", PluginCycle(plugin, nullptr), plan, &plugFresh, why))
     return false;
-  out->plugOneMiB = plugOne.residentMiB;
-  out->refOneMiB = refOne.residentMiB;
-  out->plugFreshMiB = plugFresh.residentMiB;
-  out->refFreshMiB = refFresh.residentMiB;
+  out->plugOneMiB = plugOne.TotalMiB();
+  out->refOneMiB = refOne.TotalMiB();
+  out->plugFreshMiB = plugFresh.TotalMiB();
+  out->refFreshMiB = refFresh.TotalMiB();
   out->objectsAfterWarmup = plugOne.afterWarmup;
   out->objectsAtEnd = plugOne.atEnd;
   out->measuredCycles = plan.cycles - plan.warmupCycles;
   out->measuredContexts = plan.contexts - plan.warmupContexts;
   out->objectGrowth = plugOne.objectsSteady ? "" : harness::DescribeGrowth(plugOne.afterWarmup, plugOne.atEnd);
   if (!plugOne.objectsSteady && out->objectGrowth.empty()) out->objectGrowth = "changed between rows";
-  std::string memory = MemoryVerdict("one context", out->plugOneMiB, out->refOneMiB, out->measuredCycles,
-                                     kLeakPerCycleKiB);
-  const std::string fresh = MemoryVerdict("fresh contexts", out->plugFreshMiB, out->refFreshMiB,
-                                          out->measuredContexts, kLeakPerContextKiB);
+  std::string memory = MemoryVerdict("one context", plugOne, refOne, out->measuredCycles, kLeakPerCycleKiB);
+  const std::string fresh = MemoryVerdict("fresh contexts", plugFresh, refFresh, out->measuredContexts,
+                                          kLeakPerContextKiB);
   if (!fresh.empty()) memory += (memory.empty() ? "" : "; ") + fresh;
   out->memoryGrowth = memory;
   return true;
