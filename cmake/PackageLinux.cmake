@@ -1,10 +1,18 @@
 # The Linux release package: <product>-<version>-linux-x86_64.tar.gz holding a
 # folder of the same name with the plug-in (<product>.so), the tools next to it
-# (they load the plug-in from their own folder), the shipped presets, the
-# README and the licence.
+# (they load the plug-in from their own folder), the shipped presets, an
+# INSTALL.txt with the one command that installs the run-time packages, a
+# README.txt for its users and the licence; both texts name the version and
+# the commit.
 # Run as: cmake -DPRODUCT=<product> -DPLUGIN=<product.so> "-DTOOLS=<qsharness;qspreview>" -DVERSION=<x.y.z>
 #               -DSOURCE_DIR=<repository> -DOUT_DIR=<folder> -P PackageLinux.cmake
 cmake_minimum_required(VERSION 3.24)
+include("${CMAKE_CURRENT_LIST_DIR}/PackageStamp.cmake")
+
+# The Debian packages that hold the libraries the plug-in and the tools link
+# (GL, EGL, GLEW, GLFW, stb), Mesa's drivers, and ffmpeg for videos and cameras.
+set(PACKAGES "libgl1 libglx0 libopengl0 libegl1 libglew2.2 libglfw3 libstb0 libgl1-mesa-dri libegl-mesa0 libglx-mesa0 ffmpeg")
+qs_source_commit("${SOURCE_DIR}" COMMIT)
 
 set(name "${PRODUCT}-${VERSION}-linux-x86_64")
 set(stage "${OUT_DIR}/${name}")
@@ -19,7 +27,8 @@ foreach(file IN LISTS PLUGIN TOOLS)
   endif()
 endforeach()
 file(COPY "${SOURCE_DIR}/presets" DESTINATION "${stage}")
-configure_file("${SOURCE_DIR}/README.md" "${stage}/README.md" COPYONLY)
+configure_file("${SOURCE_DIR}/docs/INSTALL-linux.txt" "${stage}/INSTALL.txt" @ONLY)
+configure_file("${SOURCE_DIR}/docs/README-linux.txt" "${stage}/README.txt" @ONLY)
 configure_file("${SOURCE_DIR}/LICENSE.txt" "${stage}/LICENSE.txt" COPYONLY)
 
 execute_process(COMMAND "${CMAKE_COMMAND}" -E tar czf "${name}.tar.gz" "${name}"

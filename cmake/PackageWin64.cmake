@@ -1,8 +1,11 @@
 # The Windows release package: <product>-<version>-win64.zip holding a folder
-# of the same name with the stripped plug-in, the install text and the licence.
+# of the same name with the stripped plug-in, the install text (which names
+# the version and the commit) and the licence.
 # Run as: cmake -DPRODUCT=<product> -DDLL=<product.dll> -DSTRIP=<strip> -DVERSION=<x.y.z>
 #               -DSOURCE_DIR=<repository> -DOUT_DIR=<folder> -P PackageWin64.cmake
 cmake_minimum_required(VERSION 3.24)
+include("${CMAKE_CURRENT_LIST_DIR}/PackageStamp.cmake")
+qs_source_commit("${SOURCE_DIR}" COMMIT)
 
 set(name "${PRODUCT}-${VERSION}-win64")
 set(stage "${OUT_DIR}/${name}")

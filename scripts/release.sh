@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the distributable files into dist/:
 #   <product>-<version>-win64.zip             the stripped DLL, INSTALL.txt, LICENSE.txt
-#   <product>-<version>-linux-x86_64.tar.gz   the plug-in, qsharness, qspreview, presets
+#   <product>-<version>-linux-x86_64.tar.gz   the plug-in, qsharness, qspreview, presets,
+#                                             INSTALL.txt, README.txt, LICENSE.txt
 # The product and version are the ones set in CMakeLists.txt. Installs what is missing first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -209,6 +209,8 @@ FFResult Frame(Instance* in, const ProcessOpenGLStruct* frame) {
   glGetIntegerv(GL_VIEWPORT, hostViewport);
   if (fault == kIgnoreViewportOffset) glViewport(0, 0, hostViewport[2], hostViewport[3]);
   if (fault == kHalfWritten) glViewport(hostViewport[0], hostViewport[1], hostViewport[2], (hostViewport[3] + 1) / 2);
+  GLint hostUnit = GL_TEXTURE0;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &hostUnit);
   glUseProgram(in->program);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, t.Handle);
@@ -234,7 +236,7 @@ FFResult Frame(Instance* in, const ProcessOpenGLStruct* frame) {
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glUseProgram(0);
-  glActiveTexture(GL_TEXTURE1);  // as the real plug-in leaves it
+  glActiveTexture(GLenum(hostUnit));  // as the real plug-in does
   switch (fault) {
     case kLeaveBlend: glEnable(GL_BLEND); break;
     case kLeaveTexture: glActiveTexture(GL_TEXTURE3); glBindTexture(GL_TEXTURE_2D, t.Handle); break;

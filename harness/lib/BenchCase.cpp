@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "BenchStats.h"
 #include "Fixtures.h"
 #include "GlContext.h"
 #include "HostFrame.h"
@@ -43,10 +44,14 @@ int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE
   if (o.sizes.size() != 1) return fail("a case runs exactly one size");
   const Size size = o.sizes[0];
 
-  // Both switches are read by the plug-in as it loads or first renders. Host
-  // time drives its clock, so every run sees the same pictures.
+  // The switches are read by the plug-in as it loads or first renders. Host
+  // time drives its clock, so every run sees the same pictures. The detail
+  // line gives the table the debris stage's binning on its own.
   SetEnvironmentVariable("FX_DEMO_CLOCK", "1");
-  if (o.passTimes) SetEnvironmentVariable("FX_PASS_TIMES", "1");
+  if (o.passTimes) {
+    SetEnvironmentVariable("FX_PASS_TIMES", "1");
+    SetEnvironmentVariable(kPassDetailSwitch, "1");
+  }
 
   std::string why;
   auto context = GlContext::Create(&why);
@@ -59,14 +64,22 @@ int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE
   // The picture's own size, or the next power of two (0) with --pad.
   hostOptions.hardwareWidth = o.pad ? 0 : size.width;
   hostOptions.hardwareHeight = o.pad ? 0 : size.height;
+  bool refused = false;  // a setting, which the parent reports as the command line's mistake
   auto makeHost = [&](const PluginLoader& build) -> std::unique_ptr<FrameHost> {
     auto h = FrameHost::Create(build, hostOptions, &why);
     if (!h) return nullptr;
+    refused = true;
     if (o.debris && !ApplySettings(h->Instance(), DebrisSettings(), &why)) return nullptr;
     if (!ApplySettings(h->Instance(), o.host.settings, &why)) return nullptr;
+    refused = false;
     return h;
   };
   auto host = makeHost(*plugin);
+  if (!host && refused) {
+    std::fprintf(out, "bench-refused %s\n", why.c_str());
+    std::fflush(out);
+    return 2;
+  }
   if (!host) return fail(why);
   // Each frame is set against the pass-through reference, or against
   // another build given the same settings, input and time.
@@ -152,7 +165,8 @@ std::optional<CaseEvent> ParseCaseLine(const std::string& line) {
                                      {"bench-warmup ", CaseEvent::Kind::kWarmup},
                                      {"bench-frame ", CaseEvent::Kind::kFrame},
                                      {"bench-gl-error ", CaseEvent::Kind::kGlError},
-                                     {"bench-error ", CaseEvent::Kind::kError}};
+                                     {"bench-error ", CaseEvent::Kind::kError},
+                                     {"bench-refused ", CaseEvent::Kind::kRefused}};
   for (const Prefix& p : kPrefixes) {
     const std::size_t n = std::strlen(p.text);
     if (line.compare(0, n, p.text) != 0) continue;

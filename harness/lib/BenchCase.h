@@ -11,7 +11,9 @@
 //                                     (the other build's ms with --against)
 //   bench-gl-error <text>             (the first GL error only)
 //   bench-error <text>                (then the case stops)
-// Lines the plug-in prints ("passes ms: ...") arrive in between.
+//   bench-refused <text>              (a setting the plug-in refuses; then the case stops)
+// Lines the plug-in prints ("passes ms: ..." and "pass detail ms: ...")
+// arrive in between.
 
 #include <cstdio>
 #include <optional>
@@ -30,7 +32,7 @@ int RunBenchCase(const BenchOptions& options, const std::string& pluginPath, std
 
 // A parsed case line; nullopt for lines that are not the case's own.
 struct CaseEvent {
-  enum class Kind { kRenderer, kWarmup, kFrame, kGlError, kError } kind = Kind::kError;
+  enum class Kind { kRenderer, kWarmup, kFrame, kGlError, kError, kRefused } kind = Kind::kError;
   int frame = 0;
   double pluginMs = 0, referenceMs = 0;
   std::string text;

@@ -41,7 +41,8 @@ int ParseBenchOptions(const std::vector<std::string>& args, BenchOptions* o, std
   CLI::App& app = *command;
   AddPluginOption(app, &o->host);
   AddSetOption(app, &o->host.settings);
-  AddPresetOption(app, &o->host);
+  AddPresetOption(app, &o->host, "a preset file: its parameter values, and its size when --size is not given\n"
+                                  "(the input is always the built-in performer)");
   auto sizeCheck = CLI::Validator(
       [](std::string& t) {
         Size s;
@@ -67,14 +68,13 @@ int ParseBenchOptions(const std::vector<std::string>& args, BenchOptions* o, std
          })
       ->check(sizeCheck)
       ->group("");  // the hand-over to a child, not for users
-  app.add_option("--frames", o->frames,
-                 "measured frames per size (default 28), raised so that warm-up + frames\n"
-                 "fill whole 30-frame timing windows")
-      ->type_name("N")
-      ->check(CLI::Range(1, kMaxFrames).description(""));
-  app.add_option("--warmup", o->warmup, "unmeasured frames per size first (default 2)")
-      ->type_name("N")
-      ->check(CLI::Range(0, kMaxFrames).description(""));
+  CheckRange(app.add_option("--frames", o->frames,
+                            "measured frames per size (default 28), raised so that warm-up + frames\n"
+                            "fill whole 30-frame timing windows")
+                 ->type_name("N"),
+             1, kMaxFrames, true);
+  CheckRange(app.add_option("--warmup", o->warmup, "unmeasured frames per size first (default 2)")->type_name("N"), 0,
+             kMaxFrames, true);
   app.add_flag("--debris", o->debris, "the debris case: Material \"Sand Dust\", Debris 1");
   app.add_flag("--pad", o->pad,
                "give the input a power-of-two texture (the picture in its lower left\n"

@@ -75,10 +75,13 @@ PairedDifference Paired(const std::vector<double>& aMs, const std::vector<double
   return out;
 }
 
-std::optional<PassTimes> ParsePassTimesLine(const std::string& line) {
+namespace {
+// "<heading> <label> <ms> <label> <ms> ...", at least one label, none twice.
+std::optional<PassTimes> ParseTimesLine(const std::string& line, const char* heading) {
   const char* p = line.c_str();
-  if (std::strncmp(p, "passes ms:", 10) != 0) return std::nullopt;
-  p += 10;
+  const std::size_t n = std::strlen(heading);
+  if (std::strncmp(p, heading, n) != 0) return std::nullopt;
+  p += n;
   PassTimes t;
   auto atEnd = [&p] {
     const char* q = p;
@@ -97,6 +100,31 @@ std::optional<PassTimes> ParsePassTimesLine(const std::string& line) {
   }
   if (t.labels.empty()) return std::nullopt;
   return t;
+}
+}  // namespace
+
+std::optional<PassTimes> ParsePassTimesLine(const std::string& line) {
+  return ParseTimesLine(line, "passes ms:");
+}
+
+std::optional<PassTimes> ParsePassDetailLine(const std::string& line) {
+  return ParseTimesLine(line, "pass detail ms:");
+}
+
+bool AddPassDetail(PassTimes* window, const PassTimes& detail) {
+  for (const std::string& label : detail.labels)
+    if (std::find(window->labels.begin(), window->labels.end(), label) != window->labels.end()) return false;
+  window->labels.insert(window->labels.end(), detail.labels.begin(), detail.labels.end());
+  window->ms.insert(window->ms.end(), detail.ms.begin(), detail.ms.end());
+  window->parts += detail.labels.size();
+  return true;
+}
+
+double StageSum(const PassTimes& window) {
+  double sum = 0;
+  const std::size_t stages = window.ms.size() - std::min(window.parts, window.ms.size());
+  for (std::size_t k = 0; k < stages; ++k) sum += window.ms[k];
+  return sum;
 }
 
 WindowChoice ChooseWindows(int windows, int warmupFrames) {
@@ -123,8 +151,9 @@ PassTimes MeanPassTimes(const std::vector<PassTimes>& windows, const WindowChoic
     const PassTimes& window = windows[static_cast<std::size_t>(w)];
     if (used == 0) {
       mean.labels = window.labels;
+      mean.parts = window.parts;
       mean.ms.assign(window.labels.size(), 0.0);
-    } else if (window.labels != mean.labels) {
+    } else if (window.labels != mean.labels || window.parts != mean.parts) {
       continue;
     }
     for (std::size_t k = 0; k < mean.ms.size(); ++k) mean.ms[k] += window.ms[k];

@@ -4,6 +4,7 @@
 // so it is tested on its own.
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,7 +42,12 @@ constexpr int kPassWindow = 30;
 struct PassTimes {
   std::vector<std::string> labels;  // in the order printed
   std::vector<double> ms;           // milliseconds per frame, one per label
-  bool operator==(const PassTimes& o) const { return labels == o.labels && ms == o.ms; }
+  // The last `parts` labels came from a detail line: pieces of stages that
+  // are already in their own stage's time, so a sum leaves them out.
+  std::size_t parts = 0;
+  bool operator==(const PassTimes& o) const {
+    return labels == o.labels && ms == o.ms && parts == o.parts;
+  }
 };
 
 // Reads one line of the form "passes ms: <label> <ms> <label> <ms> ..."
@@ -50,6 +56,20 @@ struct PassTimes {
 // decimal number. Anything else, including a repeated label, is not such a
 // line.
 std::optional<PassTimes> ParsePassTimesLine(const std::string& line);
+
+// With FX_PASS_TIMES_DETAIL as well, the plug-in follows each such line with
+// "pass detail ms: <stage>_<part> <ms> ..." (the same grammar), which splits
+// stages of the line before it ("debris_bin": the part of "debris" spent
+// binning). The bench sets both variables for its cases.
+constexpr const char* kPassDetailSwitch = "FX_PASS_TIMES_DETAIL";
+std::optional<PassTimes> ParsePassDetailLine(const std::string& line);
+
+// Appends a detail line's parts to the window it follows, as parts; false
+// (and the window unchanged) when the window already has one of its labels.
+bool AddPassDetail(PassTimes* window, const PassTimes& detail);
+
+// The sum of a window's stages, its parts left out.
+double StageSum(const PassTimes& window);
 
 // The plug-in's windows are counted from its load; window w (0-based) covers
 // its frames 30w+1 .. 30w+30. Of `windows` printed windows, these are the

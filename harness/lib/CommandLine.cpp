@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 
+#include "BuildStamp.h"
 #include "Preset.h"
 
 namespace harness {
@@ -73,10 +76,15 @@ InputKind ClassifyInput(const std::string& input) {
   return InputKind::kVideo;
 }
 
+std::string VersionText(const std::string& program) {
+  return program + " " + QS_BUILD_VERSION + " (commit " + QS_BUILD_COMMIT + ")";
+}
+
 std::unique_ptr<CLI::App> MakeCommandLine(const std::string& description, const std::string& name) {
   auto app = std::make_unique<CLI::App>(description, name);
   app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app->get_formatter()->column_width(26);
+  app->set_version_flag("--version", VersionText(name), "print the version and commit, and exit");
   return app;
 }
 
@@ -99,7 +107,47 @@ void AddInputOptions(CLI::App& app, HostOptions* o) {
         *why = "\"" + k + "\": the key is \"luma\" or \"alpha\"";
         return false;
       }));
+  app.add_option_function<std::string>(
+         "--fit", [o](const std::string& t) { ParseFit(t, &o->fit, nullptr); },
+         "an input of another shape than the picture: bars (default) keeps it whole,\n"
+         "with transparent bars; crop fills the picture and cuts off the rest")
+      ->type_name("FIT")
+      ->check(Check([](const std::string& t, std::string* why) {
+        Fit f;
+        return ParseFit(t, &f, why);
+      }));
 }
+
+void CheckRange(CLI::Option* option, double lo, double hi, bool whole, bool loOpen) {
+  auto number = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return std::string(text);
+  };
+  const std::string expected = std::string("expected ") + (whole ? "a whole number" : "a number") +
+                               (loOpen ? " above " + number(lo) + ", up to " : " from " + number(lo) + " to ") +
+                               number(hi);
+  option->check(Check([=](const std::string& t, std::string* why) {
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    const bool read = !t.empty() && end && *end == '\0' && std::isfinite(v);
+    if (read && (!whole || v == std::floor(v)) && (loOpen ? v > lo : v >= lo) && v <= hi) return true;
+    *why = "\"" + t + "\": " + expected;
+    return false;
+  }));
+}
+
+bool ParseFit(const std::string& text, Fit* fit, std::string* whyNot) {
+  const std::string t = Lower(text);
+  if (t == "bars" || t == "crop") {
+    *fit = t == "bars" ? Fit::kBars : Fit::kCrop;
+    return true;
+  }
+  if (whyNot) *whyNot = "\"" + text + "\": the fit is \"bars\" or \"crop\"";
+  return false;
+}
+
+const char* FitText(Fit fit) { return fit == Fit::kCrop ? "crop" : "bars"; }
 
 void AddSetOption(CLI::App& app, std::vector<ParamSetting>* settings) {
   app.add_option_function<std::vector<std::string>>(
@@ -116,8 +164,9 @@ void AddSetOption(CLI::App& app, std::vector<ParamSetting>* settings) {
       }));
 }
 
-void AddPresetOption(CLI::App& app, HostOptions* o) {
-  app.add_option("--preset", o->preset, "a preset file: input, size and parameter values")->type_name("FILE");
+void AddPresetOption(CLI::App& app, HostOptions* o, const std::string& help) {
+  app.add_option("--preset", o->preset, help.empty() ? "a preset file: input, size and parameter values" : help)
+      ->type_name("FILE");
 }
 
 void AddSizeOption(CLI::App& app, Size* size) {
@@ -150,6 +199,7 @@ bool FinishHostOptions(const CLI::App& app, HostOptions* o, std::string* whyNot)
     if (preset.input && open("--input")) o->input = *preset.input;
     if (preset.lumaKey && open("--key")) o->lumaKey = *preset.lumaKey;
     if (preset.size && open("--size")) o->size = *preset.size;
+    if (preset.fit && open("--fit")) o->fit = *preset.fit;
     o->settings.insert(o->settings.begin(), preset.parameters.begin(), preset.parameters.end());
   }
   const InputKind kind = o->Kind();
@@ -169,6 +219,9 @@ int ParseCommandLine(CLI::App& app, const std::vector<std::string>& args, std::s
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     *text = app.help();
+    return kExitOk;
+  } catch (const CLI::CallForVersion& e) {
+    *text = std::string(e.what()) + "\n";
     return kExitOk;
   } catch (const CLI::ParseError& e) {
     *text = e.what();

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "Image.h"
+
 namespace CLI {
 class App;
+class Option;
 }
 
 namespace harness {
@@ -50,22 +53,33 @@ struct HostOptions {
   std::string input = "subject";
   bool lumaKey = false;
   Size size;  // empty: from the input (1280x720 for the performer)
+  Fit fit = Fit::kBars;  // an input of another shape than the size
   std::string preset;
   std::vector<ParamSetting> settings;
 
   InputKind Kind() const { return ClassifyInput(input); }
 };
 
+// "bars" or "crop". False with a reason.
+bool ParseFit(const std::string& text, Fit* fit, std::string* whyNot);
+const char* FitText(Fit fit);
+
 // A command's app with the tools' conventions: an option given twice takes
 // the later value (so a script's defaults can be overridden by arguments
 // appended to it), and help laid out for a terminal.
 std::unique_ptr<CLI::App> MakeCommandLine(const std::string& description, const std::string& name);
 
+// Limits a number option to lo..hi (above lo when loOpen; whole numbers when
+// whole), with a refusal in the tools' words: "0": expected a whole number
+// from 1 to 100000.
+void CheckRange(CLI::Option* option, double lo, double hi, bool whole, bool loOpen = false);
+
 // The shared options, by name: --plugin, --input, --key, --set, --preset, --size.
 void AddPluginOption(CLI::App& app, HostOptions* options);
-void AddInputOptions(CLI::App& app, HostOptions* options);  // --input and --key
+void AddInputOptions(CLI::App& app, HostOptions* options);  // --input, --key and --fit
 void AddSetOption(CLI::App& app, std::vector<ParamSetting>* settings);
-void AddPresetOption(CLI::App& app, HostOptions* options);
+// `help` for a command that takes only part of a preset.
+void AddPresetOption(CLI::App& app, HostOptions* options, const std::string& help = "");
 void AddSizeOption(CLI::App& app, Size* size);
 // All of the above, as the tools that show a picture take them.
 void AddHostOptions(CLI::App& app, HostOptions* options);
@@ -83,6 +97,9 @@ int ParseCommandLine(CLI::App& app, const std::vector<std::string>& args, std::s
 // Shows the outcome of a command line that ends the run: help on standard
 // output, a problem on standard error after "<program>: ". Returns code.
 int ShowCommandLineOutcome(const std::string& program, int code, const std::string& text);
+
+// "<program> <version> (commit <id>)", what every tool's --version prints.
+std::string VersionText(const std::string& program);
 
 // Exit codes of the tools: 0 done, 1 failed while working, 2 bad command line.
 constexpr int kExitOk = 0;

@@ -37,11 +37,12 @@ class StillSource : public FrameSource {
 // Plays the video from the start and loops it when the render runs longer.
 class VideoSource : public FrameSource {
  public:
-  VideoSource(std::string path, int w, int h, double fps) : path_(std::move(path)), w_(w), h_(h), fps_(fps) {}
+  VideoSource(std::string path, int w, int h, double fps, Fit fit)
+      : path_(std::move(path)), w_(w), h_(h), fps_(fps), fit_(fit) {}
   bool Frame(int, double, Image* frame, std::string* whyNot) override {
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (!reader_) {
-        reader_ = VideoReader::Open(path_, w_, h_, fps_, whyNot);
+        reader_ = VideoReader::Open(path_, w_, h_, fps_, fit_, whyNot);
         if (!reader_) return false;
         framesThisPass_ = 0;
       }
@@ -68,6 +69,7 @@ class VideoSource : public FrameSource {
   std::string path_;
   int w_, h_;
   double fps_;
+  Fit fit_;
   std::unique_ptr<VideoReader> reader_;
   int framesThisPass_ = 0;
 };
@@ -86,7 +88,7 @@ std::unique_ptr<FrameSource> OpenFrameSource(const HostOptions& o, double fps, S
       Image picture = Premultiplied(straight);
       *size = sized ? o.size : Size{picture.width, picture.height};
       if (picture.width != size->width || picture.height != size->height)
-        picture = Resized(picture, size->width, size->height);
+        picture = Fitted(picture, size->width, size->height, o.fit);
       return std::make_unique<StillSource>(std::move(picture));
     }
     case InputKind::kVideo:
@@ -94,7 +96,7 @@ std::unique_ptr<FrameSource> OpenFrameSource(const HostOptions& o, double fps, S
       VideoInfo info;
       if (!ProbeVideo(o.input, &info, whyNot)) return nullptr;
       *size = sized ? o.size : Size{info.width, info.height};
-      return std::make_unique<VideoSource>(o.input, size->width, size->height, fps);
+      return std::make_unique<VideoSource>(o.input, size->width, size->height, fps, o.fit);
     }
   }
   return nullptr;

@@ -19,8 +19,9 @@ class FrameSource {
 };
 
 // Opens options.input and settles the render size: options.size when given,
-// else the input's own size (1280x720 for the performer). Videos are
-// resampled to `fps`.
+// else the input's own size (1280x720 for the performer; a video's shape as
+// shown, for pixels that are not square). A picture or video of another
+// shape is fitted by options.fit. Videos are resampled to `fps`.
 std::unique_ptr<FrameSource> OpenFrameSource(const HostOptions& options, double fps, Size* size,
                                              std::string* whyNot);
 

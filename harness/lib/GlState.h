@@ -1,9 +1,9 @@
 #pragma once
 // The GL state a plug-in frame must leave as it found it, captured before
 // and after a call and compared with explicit allowances for what the
-// plug-in's frame is known to change (it ends with texture unit 1 active,
-// unbinds the units it bound and no other, stops using its program, and may
-// set the clear colour).
+// plug-in's frame is known to change (it unbinds the units it bound and no
+// other, stops using its program, and may set the clear colour; the active
+// unit comes back as the host had it).
 
 #include <array>
 #include <string>
@@ -50,7 +50,6 @@ struct StateExpectations {
   // plug-in only through its entry point, so the units come from the caller.
   static StateExpectations PluginFrame(std::vector<int> unitsItBinds) {
     StateExpectations e;
-    e.activeUnitMayBecome = {1};
     e.unitsMayBecomeUnbound = std::move(unitsItBinds);
     e.programMayBecomeZero = true;
     e.vertexArrayMayBecomeZero = true;

@@ -222,7 +222,7 @@ void FrameHost::BindHostFramebuffer() {
       glBindTexture(GL_TEXTURE_2D, busyTexture_);
     }
   }
-  glActiveTexture(GL_TEXTURE0);
+  glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(options_.activeUnit));
 }
 
 FFResult FrameHost::ProcessFrame() {

@@ -93,6 +93,8 @@ struct FrameHostOptions {
   // Leave host objects bound around each frame (a vertex array, textures on
   // every unit), as a busy host would, so leaks and wrong restores show.
   bool busyHostState = false;
+  // The texture unit the host has active when it calls the frame.
+  int activeUnit = 0;
 };
 
 // One instance with its input and output, ready to render frames.
@@ -116,8 +118,8 @@ class FrameHost {
   FFResult Render(double hostTime, float bpm = 120.0f, float barPhase = 0.0f);
   // The steps of Render on their own, for callers that time them and so
   // skip the state records: time and beat; the host framebuffer cleared
-  // and bound with the viewport over it (and the busy host state), texture
-  // unit 0 active; the frame call itself.
+  // and bound with the viewport over it (and the busy host state), the
+  // options' texture unit active; the frame call itself.
   void SendTime(double hostTime, float bpm, float barPhase);
   void BindHostFramebuffer();
   FFResult ProcessFrame();
@@ -126,6 +128,8 @@ class FrameHost {
   std::string StateChanges(const StateExpectations& allowed) const {
     return DescribeStateChanges(before_, after_, allowed);
   }
+  const GlStateSnapshot& StateBefore() const { return before_; }
+  const GlStateSnapshot& StateAfter() const { return after_; }
   Image ReadOutput() const { return output_->Read(); }
 
  private:

@@ -74,6 +74,26 @@ Image Resized(const Image& src, int width, int height) {
   return out;
 }
 
+Image Fitted(const Image& src, int width, int height, Fit fit) {
+  if (src.Empty() || width <= 0 || height <= 0) return Image(width, height);
+  const double sx = static_cast<double>(width) / src.width, sy = static_cast<double>(height) / src.height;
+  if (fit == Fit::kCrop) {
+    // The centred part of the source with the frame's shape.
+    const double scale = std::max(sx, sy);
+    const int cw = std::clamp(static_cast<int>(std::lround(width / scale)), 1, src.width);
+    const int ch = std::clamp(static_cast<int>(std::lround(height / scale)), 1, src.height);
+    Image part(cw, ch);
+    Paste(part, src, -(src.width - cw) / 2, -(src.height - ch) / 2);
+    return Resized(part, width, height);
+  }
+  const double scale = std::min(sx, sy);
+  const int fw = std::clamp(static_cast<int>(std::lround(src.width * scale)), 1, width);
+  const int fh = std::clamp(static_cast<int>(std::lround(src.height * scale)), 1, height);
+  Image out(width, height);  // transparent
+  Paste(out, Resized(src, fw, fh), (width - fw) / 2, (height - fh) / 2);
+  return out;
+}
+
 Image Over(const Image& fg, const Image& bg) {
   Image out = bg;
   const int w = std::min(fg.width, bg.width), h = std::min(fg.height, bg.height);

@@ -51,6 +51,12 @@ Image Straightened(const Image& premultiplied);
 // by more than 2x, so thumbnails do not alias).
 Image Resized(const Image& premultiplied, int width, int height);
 
+// How a picture of another shape goes into a frame: whole and centred, with
+// transparent bars (which the effect treats as background), or filling the
+// frame, centred and cropped. Neither distorts it.
+enum class Fit { kBars, kCrop };
+Image Fitted(const Image& premultiplied, int width, int height, Fit fit);
+
 // The premultiplied picture laid over an opaque background of the same size.
 Image Over(const Image& premultiplied, const Image& opaqueBackground);
 // An opaque checkerboard (cells in pixels), the usual way to show transparency.

@@ -1,8 +1,12 @@
 #include "Preset.h"
 
+#include <cctype>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "TextLines.h"
@@ -30,8 +34,22 @@ bool ReadInputLine(const std::string& key, const std::string& value, Preset* p, 
     p->size = s;
     return true;
   }
-  *why = "unknown input setting \"" + key + "\" (source, key and size are)";
+  if (key == "fit") {
+    Fit f;
+    if (!ParseFit(value, &f, why)) return *why = "fit = " + *why, false;
+    p->fit = f;
+    return true;
+  }
+  *why = "unknown input setting \"" + key + "\" (source, key, size and fit are)";
   return false;
+}
+
+// The names a host matches as one: registered names write a space as '_',
+// and case does not count.
+std::string SameName(const std::string& name) {
+  std::string out;
+  for (char c : name) out += c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
 }
 
 }  // namespace
@@ -39,6 +57,8 @@ bool ReadInputLine(const std::string& key, const std::string& value, Preset* p, 
 bool ParsePreset(const std::string& text, const std::string& origin, Preset* preset, std::string* whyNot) {
   Preset p;
   Section section = Section::kNone;
+  // Where each setting was first given: a second value would silently win.
+  std::map<std::pair<Section, std::string>, int> seen;
   std::istringstream in(text);
   std::string raw;
   int number = 0;
@@ -62,6 +82,11 @@ bool ParsePreset(const std::string& text, const std::string& origin, Preset* pre
     const std::string value = eq == std::string::npos ? "" : Trim(line.substr(eq + 1));
     if (key.empty() || value.empty()) return fail("\"" + line + "\": expected Name = Value");
     std::string why;
+    if (section != Section::kNone) {
+      const auto [first, added] = seen.emplace(std::pair{section, SameName(key)}, number);
+      if (!added)
+        return fail("\"" + key + "\" is set again (first on line " + std::to_string(first->second) + ")");
+    }
     switch (section) {
       case Section::kNone: return fail("\"" + line + "\" comes before any [input] or [parameters] section");
       case Section::kInput:
@@ -83,11 +108,12 @@ bool ReadPreset(const std::string& path, Preset* preset, std::string* whyNot) {
 std::string FormatPreset(const Preset& p, const std::string& title) {
   std::ostringstream out;
   out << "# " << title << "\n";
-  if (p.input || p.lumaKey || p.size) {
+  if (p.input || p.lumaKey || p.size || p.fit) {
     out << "\n[input]\n";
     if (p.input) out << "source = " << *p.input << "\n";
     if (p.lumaKey) out << "key = " << (*p.lumaKey ? "luma" : "alpha") << "\n";
     if (p.size) out << "size = " << SizeText(*p.size) << "\n";
+    if (p.fit) out << "fit = " << FitText(*p.fit) << "\n";
   }
   out << "\n[parameters]\n";
   for (const ParamSetting& s : p.parameters) out << s.name << " = " << s.value << "\n";
@@ -128,10 +154,23 @@ std::vector<ParamSetting> CurrentSettings(const PluginInstance& instance) {
   return settings;
 }
 
+std::string ValueInRange(float value, float lo, float hi) {
+  const double span = std::fabs(static_cast<double>(hi) - lo);
+  const int decimals = span > 0 ? std::clamp(static_cast<int>(std::ceil(-std::log10(span / 100.0) - 1e-9)), 0, 6) : 3;
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
+  // "-0.0" reads as a different value from the "0.0" it is.
+  if (std::strtod(text, nullptr) == 0.0 && text[0] == '-') return text + 1;
+  return text;
+}
+
 bool ApplySettings(PluginInstance& instance, const std::vector<ParamSetting>& settings, std::string* whyNot) {
   std::string why;
   for (const ParamSetting& s : settings) {
     if (instance.Set(s.name, s.value, &why)) continue;
+    // "--set Mix=5" already names the setting the reason starts with.
+    const std::string said = s.name + "=" + s.value + ": ";
+    if (s.origin == "--set " + s.name + "=" + s.value && why.rfind(said, 0) == 0) why.erase(0, said.size());
     if (whyNot) *whyNot = s.origin.empty() ? why : s.origin + ": " + why;
     return false;
   }

@@ -7,6 +7,7 @@
 //   source = subject          # subject, a picture, a video or /dev/videoN
 //   key = alpha               # alpha or luma
 //   size = 1280x720
+//   fit = bars                # bars or crop, for an input of another shape
 //
 //   [parameters]
 //   Loop Time = 8             # display or registered name = value
@@ -28,6 +29,7 @@ struct Preset {
   std::optional<std::string> input;
   std::optional<bool> lumaKey;
   std::optional<Size> size;
+  std::optional<Fit> fit;
   std::vector<ParamSetting> parameters;  // origin "FILE:LINE"
 };
 
@@ -43,6 +45,11 @@ bool WritePreset(const std::string& path, const Preset& preset, const std::strin
 std::vector<ParamSetting> CurrentSettings(const PluginInstance& instance);
 // The value text a preset writes: element names, on/off, numbers.
 std::string ValueText(const ParamInfo& param, float value);
+
+// A value with as many decimals as a hundredth of its range needs (0 to 1:
+// "0.50", 1 to 30: "12.0", 0 to 360: "80"): how a person reads a slider,
+// beside the host's own text.
+std::string ValueInRange(float value, float lo, float hi);
 
 // Applies the settings in order; a refusal names the setting's origin.
 bool ApplySettings(PluginInstance& instance, const std::vector<ParamSetting>& settings, std::string* whyNot);

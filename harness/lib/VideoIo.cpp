@@ -1,5 +1,7 @@
 #include "VideoIo.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -29,7 +31,7 @@ std::string Number(double v) {
 
 bool ProbeVideo(const std::string& path, VideoInfo* info, std::string* whyNot) {
   std::vector<std::string> argv = {"ffprobe", "-v", "error", "-select_streams", "v:0",
-                                   "-show_entries", "stream=width,height", "-of", "csv=p=0"};
+                                   "-show_entries", "stream=width,height,sample_aspect_ratio", "-of", "csv=p=0"};
   Append(&argv, InputArguments(path));
   std::string out, why;
   int code = -1;
@@ -37,20 +39,31 @@ bool ProbeVideo(const std::string& path, VideoInfo* info, std::string* whyNot) {
     if (whyNot) *whyNot = why;
     return false;
   }
-  int w = 0, h = 0;
-  if (code != 0 || std::sscanf(out.c_str(), "%d,%d", &w, &h) != 2 || w <= 0 || h <= 0) {
+  int w = 0, h = 0, aspectX = 0, aspectY = 0;
+  const int fields = code == 0 ? std::sscanf(out.c_str(), "%d,%d,%d:%d", &w, &h, &aspectX, &aspectY) : 0;
+  if (fields < 2 || w <= 0 || h <= 0) {
     if (whyNot) *whyNot = "cannot read a video stream from " + path;
     return false;
   }
+  // Pixels that are not square (DV, anamorphic footage): the width as shown.
+  if (fields == 4 && aspectX > 0 && aspectY > 0 && aspectX != aspectY)
+    w = std::max(1, static_cast<int>(std::lround(static_cast<double>(w) * aspectX / aspectY)));
   info->width = w;
   info->height = h;
   return true;
 }
 
-std::unique_ptr<VideoReader> VideoReader::Open(const std::string& path, int width, int height, double fps,
+std::unique_ptr<VideoReader> VideoReader::Open(const std::string& path, int width, int height, double fps, Fit fit,
                                                std::string* whyNot) {
-  const std::string filters = "fps=" + Number(fps) + ",scale=" + std::to_string(width) + ":" +
-                              std::to_string(height) + ":flags=bicubic,format=rgba";
+  // Square pixels first, so that the fit keeps the shape as shown; then
+  // scaled whole into the frame and padded with transparent bars, or scaled
+  // to cover it and cropped to it.
+  const std::string w = std::to_string(width), h = std::to_string(height);
+  std::string filters = "fps=" + Number(fps) + ",scale=iw*sar:ih,setsar=1,format=rgba,scale=" + w + ":" + h +
+                        ":flags=bicubic:force_original_aspect_ratio=" +
+                        (fit == Fit::kCrop ? "increase,crop=" + w + ":" + h
+                                           : "decrease,pad=" + w + ":" + h + ":(ow-iw)/2:(oh-ih)/2:color=black@0") +
+                        ",setsar=1";
   // A damaged stream decodes up to the damage and then exits with an error
   // instead of ending as if the video were that short.
   std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin",

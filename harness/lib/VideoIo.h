@@ -11,7 +11,7 @@
 namespace harness {
 
 struct VideoInfo {
-  int width = 0;
+  int width = 0;  // as shown: the stored width times the pixels' aspect
   int height = 0;
 };
 
@@ -19,11 +19,12 @@ struct VideoInfo {
 // the file is missing, unreadable or holds no video.
 bool ProbeVideo(const std::string& path, VideoInfo* info, std::string* whyNot);
 
-// Decoded frames scaled to width x height and resampled to fps, as straight
-// RGBA (opaque for most videos).
+// Decoded frames fitted into width x height (by `fit`, in the video's shape
+// as shown) and resampled to fps, as straight RGBA (opaque for most videos,
+// with transparent bars where the shape differs).
 class VideoReader {
  public:
-  static std::unique_ptr<VideoReader> Open(const std::string& path, int width, int height, double fps,
+  static std::unique_ptr<VideoReader> Open(const std::string& path, int width, int height, double fps, Fit fit,
                                            std::string* whyNot);
   // The next frame; false at the end of the video, with a reason in
   // *whyNot when the decoder met damaged data on the way there.

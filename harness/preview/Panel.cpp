@@ -99,8 +99,10 @@ void DrawParameter(harness::PluginInstance& instance, const harness::ParamInfo& 
   } else {
     const float lo = p.range.min < p.range.max ? p.range.min : 0.0f;
     const float hi = p.range.min < p.range.max ? p.range.max : 1.0f;
-    // The slider shows the value as the host would (the plug-in's display text).
-    const std::string format = Escaped(plugin.ParameterDisplayText(instance.Handle(), p.index));
+    // The slider shows the value as the host would (the plug-in's display
+    // text), and beside it at a precision a person reads for its range.
+    const std::string format = Escaped(plugin.ParameterDisplayText(instance.Handle(), p.index)) + "   (" +
+                               harness::ValueInRange(value, lo, hi) + ")";
     if (ImGui::SliderFloat(label.c_str(), &value, lo, hi, format.c_str(), ImGuiSliderFlags_AlwaysClamp))
       plugin.SetParameter(instance.Handle(), p.index, value);
   }

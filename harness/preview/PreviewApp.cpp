@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -34,7 +35,20 @@ namespace {
 constexpr int kPanelWidth = 400;
 constexpr float kBpm = 120.0f;
 constexpr double kStepSeconds = 1.0 / 30.0;  // an arrow key's step while paused
+// Recordings run on host time at this rate: a drawn frame is repeated for as
+// long as host time says it showed, so a clip plays at the pace it was
+// performed, whatever frame rate the preview reached.
 constexpr double kRecordFps = 30.0;
+
+// "qspreview-N<extension>" with the first N whose file does not exist, so
+// that a new run never writes over an earlier run's snapshots or recordings.
+std::string FreeName(const char* extension) {
+  for (int n = 1;; ++n) {
+    const std::string name = "qspreview-" + std::to_string(n) + extension;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(name, ec))) return name;
+  }
+}
 
 std::string Absolute(const std::string& path) {
   std::error_code ec;
@@ -106,7 +120,8 @@ class Preview {
   void Say(const std::string& message);
   void WriteSnapshot(const std::string& path);
   void WriteScreenshot(const std::string& path);
-  void ToggleRecording();
+  void ToggleRecording(const std::string& path = "");
+  void RecordFrame();
   void ToggleFullScreen();
   void SavePreset(const std::string& path);
   void LoadPreset();
@@ -126,13 +141,16 @@ class Preview {
   std::unique_ptr<Compositor> compositor_;
   std::unique_ptr<harness::VideoWriter> recorder_;
   std::string recordPath_;
+  double recordStart_ = 0;  // host time of the recording's first frame
+  long recordedFrames_ = 0;
   harness::ParameterTable params_;
   std::vector<ScriptAction> script_;
   PanelState panel_;
   harness::Image picture_;
-  int frame_ = 0, snapshots_ = 0;
+  int frame_ = 0;
   double hostTime_ = 0;
   bool quit_ = false;
+  int startCode_ = harness::kExitFailed;  // the exit code when Start fails
   std::chrono::steady_clock::time_point lastTick_;
   int windowedPos_[2] = {0, 0}, windowedSize_[2] = {0, 0};
 };
@@ -199,8 +217,12 @@ bool Preview::Start(std::string* why) {
   const harness::Size size = WantedSize(fbw, fbh);
   host_ = PreviewHost::Create(*plugin_, size, why);
   if (!host_) return false;
-  if (inputOptions_.lumaKey && !host_->Instance().Set("Mask_Source", "Luma Key", why)) return false;
-  if (!harness::ApplySettings(host_->Instance(), inputOptions_.settings, why)) return false;
+  // A setting the plug-in refuses is the command line's (or the preset's)
+  // mistake, as in the render tool.
+  if (inputOptions_.lumaKey && !host_->Instance().Set("Mask_Source", "Luma Key", why))
+    return *why = "--key luma: " + *why, startCode_ = harness::kExitUsage, false;
+  if (!harness::ApplySettings(host_->Instance(), inputOptions_.settings, why))
+    return startCode_ = harness::kExitUsage, false;
   if (!OpenSource(inputOptions_, size, why)) return false;
   RefreshParameters();
 
@@ -263,7 +285,7 @@ void Preview::WriteScreenshot(const std::string& path) {
   else Say("screenshot failed: " + why);
 }
 
-void Preview::ToggleRecording() {
+void Preview::ToggleRecording(const std::string& path) {
   std::string why;
   if (recorder_) {
     const bool ok = recorder_->Finish(&why);
@@ -272,12 +294,32 @@ void Preview::ToggleRecording() {
     panel_.recording = false;
     return;
   }
-  recordPath_ = "qspreview-" + std::to_string(++snapshots_) + ".mp4";
+  recordPath_ = path.empty() ? FreeName(".mp4") : path;
+  recordedFrames_ = 0;
   const harness::Size s = host_->Size();
   recorder_ = harness::VideoWriter::Open(recordPath_, harness::VideoFormat::kMp4, s.width, s.height, kRecordFps, &why);
   if (!recorder_) return Say("cannot record: " + why);
   panel_.recording = true;
   Say("recording to " + Absolute(recordPath_) + " (press Stop recording to finish it)");
+}
+
+void Preview::RecordFrame() {
+  if (recordedFrames_ == 0) recordStart_ = hostTime_;
+  // Frames the recording should hold by now, this one included.
+  const long due = std::lround(std::floor((hostTime_ - recordStart_) * kRecordFps + 1e-6)) + 1;
+  if (due <= recordedFrames_) return;
+  const harness::Image output = host_->Output().Read();
+  const harness::Size s = host_->Size();
+  const auto& c = panel_.background.colour;
+  const harness::Image under =
+      panel_.background.checker
+          ? harness::Checkerboard(s.width, s.height, 12, {204, 204, 204}, {140, 140, 140})
+          : harness::SolidOpaque(s.width, s.height,
+                                 {static_cast<std::uint8_t>(c[0] * 255), static_cast<std::uint8_t>(c[1] * 255),
+                                  static_cast<std::uint8_t>(c[2] * 255)});
+  const harness::Image frame = harness::Over(output, under);
+  for (; recordedFrames_ < due; ++recordedFrames_)
+    if (!recorder_->Write(frame)) return ToggleRecording();
 }
 
 void Preview::ToggleFullScreen() {
@@ -299,6 +341,7 @@ void Preview::SavePreset(const std::string& path) {
   const bool file = inputOptions_.Kind() == harness::InputKind::kImage || inputOptions_.Kind() == harness::InputKind::kVideo;
   preset.input = file ? Absolute(inputOptions_.input) : inputOptions_.input;
   if (!options_.host.size.Empty()) preset.size = options_.host.size;
+  if (inputOptions_.fit != harness::Fit::kBars) preset.fit = inputOptions_.fit;
   preset.parameters = harness::CurrentSettings(host_->Instance());
   std::string why;
   if (harness::WritePreset(path, preset, "Saved by qspreview", &why))
@@ -313,10 +356,12 @@ void Preview::LoadPreset() {
   if (!harness::ReadPreset(panel_.presetPath, &preset, &why)) return Say(why);
   harness::HostOptions next = inputOptions_;
   if (preset.input) next.input = *preset.input;
+  if (preset.fit) next.fit = *preset.fit;
   if (preset.size) options_.host.size = *preset.size;
   if (preset.lumaKey && *preset.lumaKey && !host_->Instance().Set("Mask_Source", "Luma Key", &why)) return Say(why);
   if (!harness::ApplySettings(host_->Instance(), preset.parameters, &why)) return Say(why);
-  if (next.input != inputOptions_.input && !OpenSource(next, host_->Size(), &why)) return Say(why);
+  if ((next.input != inputOptions_.input || next.fit != inputOptions_.fit) && !OpenSource(next, host_->Size(), &why))
+    return Say(why);
   panel_.inputText = inputOptions_.input;
   Say("preset loaded from " + Absolute(panel_.presetPath));
 }
@@ -339,7 +384,7 @@ void Preview::Handle(const PanelRequests& r) {
       if (!p.IsText()) host_->Instance().Set(p.name, p.defaultValue);
     Say("parameters reset to their defaults");
   }
-  if (r.snapshot) WriteSnapshot("qspreview-" + std::to_string(++snapshots_) + ".png");
+  if (r.snapshot) WriteSnapshot(FreeName(".png"));
   if (r.record) ToggleRecording();
   if (r.savePreset) SavePreset(panel_.presetPath);
   if (r.loadPreset) LoadPreset();
@@ -350,7 +395,8 @@ void Preview::RunActions(int frame, bool afterDrawing) {
   for (const ScriptAction& a : script_) {
     if (a.frame != frame) continue;
     const bool drawn = a.kind == ScriptAction::Kind::kSnapshot || a.kind == ScriptAction::Kind::kScreenshot ||
-                       a.kind == ScriptAction::Kind::kSave || a.kind == ScriptAction::Kind::kQuit;
+                       a.kind == ScriptAction::Kind::kSave || a.kind == ScriptAction::Kind::kRecord ||
+                       a.kind == ScriptAction::Kind::kQuit;
     if (drawn != afterDrawing) continue;
     switch (a.kind) {
       case ScriptAction::Kind::kSet:
@@ -363,7 +409,8 @@ void Preview::RunActions(int frame, bool afterDrawing) {
         Handle(reload);
         break;
       }
-      case ScriptAction::Kind::kSnapshot: WriteSnapshot(a.path); break;
+      case ScriptAction::Kind::kSnapshot: WriteSnapshot(a.path.empty() ? FreeName(".png") : a.path); break;
+      case ScriptAction::Kind::kRecord: ToggleRecording(a.path); break;
       case ScriptAction::Kind::kScreenshot: WriteScreenshot(a.path); break;
       case ScriptAction::Kind::kSave: SavePreset(a.path); break;
       case ScriptAction::Kind::kQuit: quit_ = true; break;
@@ -419,18 +466,7 @@ void Preview::DrawFrame(int fbw, int fbh) {
   panel_.lastGlError = glErrors_.last;
   panel_.renderSize = host_->Size();
   if (tap_) panel_.passTimes = tap_->Latest();
-  if (recorder_) {
-    const harness::Image output = host_->Output().Read();
-    const harness::Size s = host_->Size();
-    const auto& c = panel_.background.colour;
-    const harness::Image under =
-        panel_.background.checker
-            ? harness::Checkerboard(s.width, s.height, 12, {204, 204, 204}, {140, 140, 140})
-            : harness::SolidOpaque(s.width, s.height,
-                                   {static_cast<std::uint8_t>(c[0] * 255), static_cast<std::uint8_t>(c[1] * 255),
-                                    static_cast<std::uint8_t>(c[2] * 255)});
-    if (!recorder_->Write(harness::Over(output, under))) ToggleRecording();
-  }
+  if (recorder_) RecordFrame();
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, fbw, fbh);
@@ -467,7 +503,7 @@ int Preview::Run() {
   std::string why;
   if (!Start(&why)) {
     std::fprintf(stderr, "qspreview: %s\n", why.c_str());
-    return harness::kExitFailed;
+    return startCode_;
   }
   while (!quit_) {
     glfwPollEvents();

@@ -23,10 +23,10 @@ int ParsePreviewOptions(const std::vector<std::string>& args, PreviewOptions* o,
             return harness::ParseSize(t, &s, &why) ? std::string() : why;
           },
           ""));
-  app.add_option("--fps", o->fps, "host time steps 1/N s per frame (default: it follows the clock)")
-      ->type_name("N")
-      ->check(CLI::Range(1.0, 1000.0).description(""));
-  app.add_option("--frames", o->frames, "quit after N frames")->type_name("N")->check(CLI::Range(1, 1000000).description(""));
+  harness::CheckRange(
+      app.add_option("--fps", o->fps, "host time steps 1/N s per frame (default: it follows the clock)")->type_name("N"),
+      1, 1000, false);
+  harness::CheckRange(app.add_option("--frames", o->frames, "quit after N frames")->type_name("N"), 1, 1000000, true);
   app.add_option("--script", o->script, "timed actions, one a line: FRAME set NAME = VALUE | snapshot FILE |\n"
                                         "screenshot FILE | save FILE | reload | resize WxH | quit")
       ->type_name("FILE");

@@ -41,17 +41,19 @@ bool ParseScript(const std::string& text, const std::string& origin, std::vector
       a.kind = ScriptAction::Kind::kResize;
       std::string why;
       if (!harness::ParseSize(rest, &a.size, &why)) return fail("resize " + why);
-    } else if (verb == "snapshot" || verb == "screenshot" || verb == "save") {
+    } else if (verb == "snapshot" || verb == "screenshot" || verb == "save" || verb == "record") {
       a.kind = verb == "snapshot"     ? ScriptAction::Kind::kSnapshot
                : verb == "screenshot" ? ScriptAction::Kind::kScreenshot
-                                      : ScriptAction::Kind::kSave;
-      if (rest.empty()) return fail(verb + ": expected a file name");
+               : verb == "save"       ? ScriptAction::Kind::kSave
+                                      : ScriptAction::Kind::kRecord;
+      // A snapshot or a recording without a name is the panel's button's.
+      if (rest.empty() && (verb == "screenshot" || verb == "save")) return fail(verb + ": expected a file name");
       a.path = rest;
     } else if (verb == "reload" || verb == "quit") {
       a.kind = verb == "reload" ? ScriptAction::Kind::kReload : ScriptAction::Kind::kQuit;
       if (!rest.empty()) return fail(verb + " takes nothing after it");
     } else {
-      return fail("unknown action \"" + verb + "\" (set, resize, reload, snapshot, screenshot, save, quit)");
+      return fail("unknown action \"" + verb + "\" (set, resize, reload, snapshot, screenshot, save, record, quit)");
     }
     out.push_back(a);
   }

@@ -9,10 +9,13 @@
 //   20 snapshot out/look.png    # the plug-in's output, with alpha
 //   20 screenshot out/win.png   # the whole window
 //   20 save out/look.preset     # a preset of the values in use
+//   20 snapshot                 # as the panel's button: the next free qspreview-N.png
+//   20 record                   # as the panel's button: starts or stops a recording
+//   20 record out/clip.mp4      #   (a file name only when it starts one)
 //   21 quit
 //
 // Frames count from 1. In each frame, set, resize and reload run before the
-// frame is drawn, snapshot, screenshot and save take the frame once drawn,
+// frame is drawn, snapshot, screenshot, save and record take the frame once drawn,
 // and quit ends the run after it; actions of one kind run in file order.
 
 #include <string>
@@ -23,11 +26,11 @@
 namespace qspreview {
 
 struct ScriptAction {
-  enum class Kind { kSet, kResize, kReload, kSnapshot, kScreenshot, kSave, kQuit } kind = Kind::kQuit;
+  enum class Kind { kSet, kResize, kReload, kSnapshot, kScreenshot, kSave, kRecord, kQuit } kind = Kind::kQuit;
   int frame = 0;
   harness::ParamSetting setting;  // kSet
   harness::Size size;             // kResize
-  std::string path;               // kSnapshot, kScreenshot, kSave
+  std::string path;               // kSnapshot, kScreenshot, kSave, kRecord (empty: a free name)
 };
 
 // Errors name the line ("FILE:LINE: ..."). Actions come back sorted by frame.

@@ -43,6 +43,7 @@ struct CaseResult {
   std::vector<PassTimes> windows;
   std::string glError;
   std::string error;  // empty when the case completed
+  std::string refused;  // a setting the plug-in refused, as the command line's mistake
   double seconds = 0;
 };
 
@@ -75,6 +76,11 @@ void HandleLine(const std::string& line, CaseResult* r, CaseProgress* progress) 
     r->windows.push_back(*times);
     return;
   }
+  // The detail line belongs to the window printed just before it.
+  if (auto detail = harness::bench::ParsePassDetailLine(line)) {
+    if (!r->windows.empty()) harness::bench::AddPassDetail(&r->windows.back(), *detail);
+    return;
+  }
   const auto e = harness::bench::ParseCaseLine(line);
   if (!e) {
     // Anything else the child prints (a shader error, say) is the user's to see.
@@ -91,6 +97,7 @@ void HandleLine(const std::string& line, CaseResult* r, CaseProgress* progress) 
       break;
     case CaseEvent::Kind::kGlError: r->glError = e->text; break;
     case CaseEvent::Kind::kError: r->error = e->text; break;
+    case CaseEvent::Kind::kRefused: r->error = r->refused = e->text; break;
   }
 }
 
@@ -153,7 +160,8 @@ void PrintHeader(const BenchOptions& o, const std::string& pluginPath, const std
   std::printf("timing:   wall clock per frame between glFinish calls (the GPU is idle when a frame\n"
               "          starts and has finished when it ends); input generation and upload excluded\n");
   std::printf("          plug-in pass timing %s\n",
-              o.passTimes            ? "on (FX_PASS_TIMES): its stage queries run in every plug-in frame"
+              o.passTimes            ? "on (FX_PASS_TIMES, FX_PASS_TIMES_DETAIL): its stage queries run in\n"
+                                       "          every plug-in frame"
               : o.against.empty()    ? "off"
                                      : "off (with --against both builds would print their stages)");
   if (o.against.empty())
@@ -209,12 +217,14 @@ void PrintFrameTable(const BenchOptions& o, const std::vector<CaseResult>& resul
   if (builds) PrintPairedTable(results);
 }
 
-// The columns are the stages the plug-in printed; a header line goes before
-// the first case and before any case whose stages differ from the last.
+// The columns are the stages the plug-in printed, then the parts its detail
+// line split off them; a header line goes before the first case and before
+// any case whose columns differ from the last.
 void PrintStageTable(const BenchOptions& o, const std::vector<CaseResult>& results) {
   std::printf("GPU time per stage, ms per frame (the plug-in's \"passes ms\" lines, %d-frame averages)\n",
               harness::bench::kPassWindow);
   std::vector<std::string> header;
+  std::vector<std::string> parts;  // the detail line's labels seen
   bool headerPrinted = false;
   auto printHeader = [&](const std::vector<std::string>& labels) {
     std::printf("%-11s", "size");
@@ -233,14 +243,17 @@ void PrintStageTable(const BenchOptions& o, const std::vector<CaseResult>& resul
     const PassTimes t = harness::bench::MeanPassTimes(r.windows, choice);
     if (!headerPrinted || t.labels != header) printHeader(t.labels);
     std::printf("%-11s", harness::bench::SizeText(r.size).c_str());
-    double sum = 0;
-    for (double ms : t.ms) {
-      std::printf(" %8.3f", ms);
-      sum += ms;
-    }
-    std::printf(" %8.3f  %d%s\n", sum, choice.count,
+    for (double ms : t.ms) std::printf(" %8.3f", ms);
+    std::printf(" %8.3f  %d%s\n", harness::bench::StageSum(t), choice.count,
                 choice.includesWarmup ? " (with the warm-up frames)" : "");
+    for (std::size_t k = t.labels.size() - t.parts; k < t.labels.size(); ++k)
+      if (std::find(parts.begin(), parts.end(), t.labels[k]) == parts.end()) parts.push_back(t.labels[k]);
   }
+  // A part's column repeats time that its stage's column already holds.
+  for (const std::string& part : parts)
+    std::printf("%s: a part of the stage its name begins with, already in that stage's time and left "
+                "out of the sum\n",
+                part.c_str());
   std::printf("\n");
 }
 
@@ -268,6 +281,8 @@ int RunBench(const Args& args) {
     if (!results.back().error.empty() && results.back().pluginMs.empty()) break;
   }
 
+  for (const CaseResult& r : results)
+    if (!r.refused.empty()) return std::fprintf(stderr, "qsharness bench: %s\n", r.refused.c_str()), kExitUsage;
   std::string renderer;
   for (const CaseResult& r : results)
     if (!r.renderer.empty()) renderer = r.renderer;

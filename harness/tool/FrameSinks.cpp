@@ -140,8 +140,9 @@ class SequenceSink : public StagedSink {
   bool Finish(std::string*) override { return true; }
 
   // A new folder is moved into place whole. An existing folder keeps its
-  // other files; our frames replace theirs, which wait aside until the
-  // render is committed.
+  // other files, but its frames are replaced as one: ours take the place of
+  // all of theirs (an older, longer render's frames beyond ours included),
+  // which wait aside until the render is committed.
   bool Publish(std::string* whyNot) override {
     std::error_code ec;
     if (!Exists(path_)) return StagedSink::Publish(whyNot);
@@ -156,7 +157,22 @@ class SequenceSink : public StagedSink {
       *whyNot = "cannot list " + staged_.string() + ": " + ec.message();
       return false;
     }
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec))
+      if (IsFrameName(it->path().filename().string()) && !Exists(staged_ / it->path().filename()))
+        stale.push_back(it->path().filename());
+    if (ec) {
+      *whyNot = "cannot list " + path_ + ": " + ec.message();
+      return false;
+    }
     merged_ = true;
+    for (const auto& name : stale) {
+      aside_.push_back(name);
+      if (!Move(fs::path(path_) / name, previous_ / name, whyNot)) {
+        Unpublish();
+        return false;
+      }
+    }
     for (const auto& frame : frames) {
       const fs::path name = frame.filename(), target = fs::path(path_) / name;
       moved_.push_back(name);
@@ -175,13 +191,19 @@ class SequenceSink : public StagedSink {
       fs::rename(fs::path(path_) / name, staged_ / name, ec);
       if (Exists(previous_ / name)) fs::rename(previous_ / name, fs::path(path_) / name, ec);
     }
+    for (const auto& name : aside_) fs::rename(previous_ / name, fs::path(path_) / name, ec);
     moved_.clear();
+    aside_.clear();
     merged_ = published_ = false;
   }
 
  private:
+  static bool IsFrameName(const std::string& name) {
+    return name.size() == 15 && name.rfind("frame_", 0) == 0 && name.compare(11, 4, ".png") == 0 &&
+           name.find_first_not_of("0123456789", 6) == 11;
+  }
   bool merged_ = false;
-  std::vector<fs::path> moved_;
+  std::vector<fs::path> moved_, aside_;  // ours moved in; theirs with no counterpart moved aside
 };
 
 // --- GIF or MP4 through ffmpeg -------------------------------------------------------------

@@ -68,16 +68,12 @@ int ParseRenderOptions(const Args& args, RenderOptions* o, std::string* text) {
       "qsharness render");
   CLI::App& app = *command;
   harness::AddHostOptions(app, &o->host);
-  app.add_option("--fps", o->fps, "frame rate of host time (default 30)")
-      ->type_name("N")
-      ->check(Accepting("expected a frame rate above 0, up to 1000", [](const std::string& t) {
-        const double v = std::atof(t.c_str());
-        return v > 0 && v <= 1000;
-      }));
-  app.add_option("--duration", o->duration, "seconds to render (default 3)")
-      ->type_name("S")
-      ->check(CLI::Range(0.0, 3600.0).description(""));
-  app.add_option("--bpm", o->bpm, "host tempo (default 120)")->type_name("N")->check(CLI::PositiveNumber.description(""));
+  harness::CheckRange(app.add_option("--fps", o->fps, "frame rate of host time (default 30)")->type_name("N"), 0,
+                      1000, false, true);
+  harness::CheckRange(app.add_option("--duration", o->duration, "seconds to render (default 3)")->type_name("S"), 0,
+                      3600, false);
+  harness::CheckRange(app.add_option("--bpm", o->bpm, "host tempo (default 120)")->type_name("N"), 0, 1000, false,
+                      true);
   app.add_option_function<std::vector<std::string>>(
          "--out",
          [o](const std::vector<std::string>& paths) {

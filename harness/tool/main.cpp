@@ -25,24 +25,29 @@ const Command kCommands[] = {
     {"check", qstool::RunCheck, "judge any FFGL 2.1 plug-in as a careful host would"},
 };
 
-void PrintUsage() {
-  std::fprintf(stderr, "usage: qsharness <command> [options]\n\ncommands:\n");
-  for (const Command& c : kCommands) std::fprintf(stderr, "  %-8s %s\n", c.name, c.summary);
-  std::fprintf(stderr, "\n'qsharness <command> --help' describes a command's options.\n");
+// Laid out as the commands' own help is: on standard output when asked for,
+// on standard error after a mistake.
+void PrintUsage(std::FILE* to) {
+  std::fprintf(to, "A headless host for the plug-in: renders, measurements and soak runs.\n"
+                   "Usage: qsharness COMMAND [OPTIONS]\n\nCommands:\n");
+  for (const Command& c : kCommands) std::fprintf(to, "  %-8s %s\n", c.name, c.summary);
+  std::fprintf(to, "\n'qsharness COMMAND --help' describes a command's options; --version prints\n"
+                   "the version and commit.\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-    PrintUsage();
+    PrintUsage(argc < 2 ? stderr : stdout);
     return argc < 2 ? qstool::kExitUsage : qstool::kExitOk;
   }
+  if (!std::strcmp(argv[1], "--version")) return std::printf("%s\n", harness::VersionText("qsharness").c_str()), 0;
   for (const Command& c : kCommands) {
     if (std::strcmp(argv[1], c.name) != 0) continue;
     return c.run(qstool::Args(argv + 2, argv + argc));
   }
   std::fprintf(stderr, "qsharness: unknown command \"%s\"\n\n", argv[1]);
-  PrintUsage();
+  PrintUsage(stderr);
   return qstool::kExitUsage;
 }

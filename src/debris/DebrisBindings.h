@@ -27,6 +27,12 @@ constexpr const char* kReachRowNames[] = {"kCentreRow", "kPlaceRow", "kNowRow", 
                                           "kTurnRow",   "kLookRow",  "kShapeRow", "kMoreRow",
                                           "kLobesRow",  "kLobesMoreRow"};
 constexpr int kReachRows = int(sizeof kReachRowNames / sizeof kReachRowNames[0]);
+// The shapes a material draws its pieces as (its mShape), by value, under the
+// names the reach, bin and draw texts compare them by.
+constexpr const char* kShapeNames[] = {"kShapeTornDisc", "kShapeChip",   "kShapeLeaf",
+                                       "kShapeDrop",     "kShapeCloud",  "kShapeStar",
+                                       "kShapeStreak",   "kShapeGrain",  "kShapePixels"};
+constexpr int kShapeCount = int(sizeof kShapeNames / sizeof kShapeNames[0]);
 // Towards the room light the pieces are lit by. Not normalised on purpose:
 // the look was tuned with this vector.
 constexpr float kRoomLight[3] = {-0.4472f, 0.6202f, 0.6202f};

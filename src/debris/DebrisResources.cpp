@@ -25,6 +25,8 @@ std::string WithPiecePrelude(const char* text) {
                         constant("kRegionTiles", debris::kBinRegionTiles);
   for (int row = 0; row < debris::kReachRows; ++row)
     prelude += constant(debris::kReachRowNames[row], row);
+  for (int shape = 0; shape < debris::kShapeCount; ++shape)
+    prelude += constant(debris::kShapeNames[shape], shape);
   return AfterVersionLine(text, prelude + glsl::debris_piece_rows + glsl::debris_piece_sets);
 }
 

@@ -123,14 +123,14 @@ void main() {
     float th = satan(lf.y, lf.x);
     float r = length(lf);
 
-    if (mShape == 0) {
+    if (mShape == kShapeTornDisc) {
       // Torn disc.
       float ph = shape.x;
       float rr = 0.72 + 0.14 * sin(3.0 * th + ph) + 0.08 * sin(5.0 * th + 1.7 * ph);
       m = 1.0 - smoothstep(rr - 0.06, rr, r);
       thick = 0.35 * smoothstep(rr - 0.12 - (1.0 - fore) * 0.25, rr - 0.04, r);
       c = atlasAt(tile, tuv);
-    } else if (mShape == 1) {
+    } else if (mShape == kShapeChip) {
       // Faceted chip of 3 to 5 sides; the cut edge catches light.
       float ph = shape.x;
       float nn = 3.0 + floor(fract(0.37 * ph) * 3.0);
@@ -139,7 +139,7 @@ void main() {
       thick = smoothstep(0.82 * rp - 0.1 - (1.0 - fore) * 0.35, 0.82 * rp - 0.02, r);
       c = atlasAt(tile, tuv);
       c.rgb += 0.3 * thick * c.a;
-    } else if (mShape == 2) {
+    } else if (mShape == kShapeLeaf) {
       // Leaf with a midrib.
       float w = 0.42 * pow(max(1.0 - lf.y * lf.y, 0.0), 0.7);
       m = (1.0 - smoothstep(w - 0.05, w, abs(lf.x))) * (abs(lf.y) <= 1.0 ? 1.0 : 0.0);
@@ -147,7 +147,7 @@ void main() {
       c = atlasAt(tile, tuv);
       c.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, lf.x);
       c.rgb += vec3(0.12, 0.14, 0.05) * exp(-lf.x * lf.x * 90.0) * c.a;
-    } else if (mShape == 3) {
+    } else if (mShape == kShapeDrop) {
       // Drop: a clear body, a rim that reflects the room, a sharp highlight.
       vec2 e = shape.xy;
       vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
@@ -160,7 +160,7 @@ void main() {
       vec3 col = mix(body * 1.05 + 0.08, env + body * 0.6 + 0.25, fr) +
                  vec3(1.0) * pow(max(reflect(-lightDir, nd).z, 0.0), 50.0) * 1.6;
       c = vec4(col, 0.85 + 0.15 * fr);
-    } else if (mShape == 4) {
+    } else if (mShape == kShapeCloud) {
       // Cloud of three soft lobes rolling around each other, thinning as it
       // grows.
       vec2 d1 = l - shape.xy;
@@ -169,14 +169,14 @@ void main() {
            0.6 * exp(-dot(d2, d2) * 3.5)) * MoreX(i, place);
       c = vec4(unpm(atlasAt(tile, clamp(l * 0.15 + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
       emissive = mAdditive;
-    } else if (mShape == 5) {
+    } else if (mShape == kShapeStar) {
       // Star.
       m = (exp(-dot(l, l) * 14.0) + (exp(-abs(l.x) * 22.0) * exp(-l.y * l.y * 1.5) +
                                      exp(-abs(l.y) * 22.0) * exp(-l.x * l.x * 1.5)) * 0.5) *
           shape.x;
       c = vec4(mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
       emissive = 1.0;
-    } else if (mShape == 6) {
+    } else if (mShape == kShapeStreak) {
       // Streak: white, then orange, then red as it cools.
       vec2 e = shape.xy;
       vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
@@ -189,7 +189,7 @@ void main() {
                      0.4) * 1.8;
       c = vec4(mix(hot, vec3(1.0, 0.35, 0.08), cool * 0.6), 1.0);
       emissive = 1.0;
-    } else if (mShape == 7) {
+    } else if (mShape == kShapeGrain) {
       // Grain.
       m = 1.0 - smoothstep(0.7, 1.0, length(l));
       c = vec4(unpm(atlasAt(tile, vec2(0.5)), vec3(0.7)) * shape.x, 1.0);
@@ -203,7 +203,7 @@ void main() {
       c = atlasAt(tile, clamp(lq * 0.5 + 0.5, 0.02, 0.98));
     }
 
-    if (emissive < 0.5 && mShape != 3) {
+    if (emissive < 0.5 && mShape != kShapeDrop) {
       vec3 alb = unpm(c, vec3(0.5));
       vec3 floorBounce = unpm(floorSample, env) * 0.25 * lit.y;
       vec3 col = alb * lit.x + env * alb * 0.45 + floorBounce * alb;
@@ -214,7 +214,7 @@ void main() {
 
     c.rgb *= abs(look.z);
 
-    if (mShape == 5) {
+    if (mShape == kShapeStar) {
       m += 0.18 / (1.0 + dot(l, l) * 10.0);
     }
 

@@ -110,12 +110,12 @@ void CloudLobes(vec2 o, float ca, float sa, float sz, float k, vec2 e, vec4 shap
 // its shape and its end-of-life blob alike are drawn around the moved centre.
 float ReachNow(float sz, float grow, float endB, float fade) {
   float own = 0.0;
-  if (mShape == 0) own = 0.94;
-  else if (mShape == 1) own = 0.83;
-  else if (mShape == 2) own = 1.09;
-  else if (mShape == 4) own = CloudReach(grow, endB, fade);
-  else if (mShape == 7) own = 1.0;
-  else if (mShape == 8) own = 0.995;
+  if (mShape == kShapeTornDisc) own = 0.94;
+  else if (mShape == kShapeChip) own = 0.83;
+  else if (mShape == kShapeLeaf) own = 1.09;
+  else if (mShape == kShapeCloud) own = CloudReach(grow, endB, fade);
+  else if (mShape == kShapeGrain) own = 1.0;
+  else if (mShape == kShapePixels) own = 0.995;
   else return 0.0;
   float reach = max(own, BlobReach(endB, fade, kCut));
   if (mQuant > 0.5) reach += 0.71 * max(sz, 0.004) / sz;
@@ -133,7 +133,7 @@ float ReachNow(float sz, float grow, float endB, float fade) {
 void Capsule(inout vec4 now, out vec4 segment, vec2 vP, float spd, float sz, float blurLen,
              float endB, float fade) {
   float back, ahead, width, blobCut;
-  if (mShape == 3) {
+  if (mShape == kShapeDrop) {
     float k = 1.0 + mStretch * spd * 8.0 + blurLen;
     back = k - 1.0;
     ahead = k - 1.0;
@@ -177,29 +177,29 @@ vec3 LitValues(float ca, float sa, float tl, float ct, float nearFloor) {
 // up).
 void ShapeValues(int i, out vec4 shape, out vec4 more, float ph, float age, float grow,
                  vec2 vP, float spd, float blurLen, vec3 lit) {
-  shape = vec4(0.0, lit.xy, mShape == 1 || mShape == 8 ? lit.z : 0.0);
+  shape = vec4(0.0, lit.xy, mShape == kShapeChip || mShape == kShapePixels ? lit.z : 0.0);
   more = vec4(0.0);
-  if (mShape == 0 || mShape == 1) {
+  if (mShape == kShapeTornDisc || mShape == kShapeChip) {
     shape.x = ph;
-  } else if (mShape == 8) {
+  } else if (mShape == kShapePixels) {
     // It flickers out in about one 1/15-second slot in five. The slot count
     // wraps: hashed as it grows, it would keep too few fraction bits and
     // each piece's flicker would freeze.
     shape.x = h21(vec2(float(i), mod(floor(ptime * 15.0), 1024.0))) < 0.18 ? 1.0 : 0.0;
-  } else if (mShape == 7) {
+  } else if (mShape == kShapeGrain) {
     shape.x = 0.8 + 0.4 * h21(vec2(float(i), 3.0));
-  } else if (mShape == 3) {
+  } else if (mShape == kShapeDrop) {
     vec2 e = spd > 1e-4 ? vP / spd : vec2(0.0, -1.0);
     shape = vec4(e, 1.0 + mStretch * spd * 8.0 + blurLen, 0.0);
-  } else if (mShape == 4) {
+  } else if (mShape == kShapeCloud) {
     float rot = age * (0.6 + 0.4 * fract(ph));
     shape = vec4(vec2(cos(ph + rot), sin(ph + rot)) * 0.45,
                  vec2(cos(1.7 * ph - rot), sin(1.7 * ph - rot)) * 0.4);
     more.x = 0.32 / (grow * grow);
-  } else if (mShape == 5) {
+  } else if (mShape == kShapeStar) {
     float tw = 0.55 + 0.45 * sin(ptime * (14.0 + 10.0 * fract(ph)) + ph * 5.0);
     shape = vec4(mix(1.0, tw, mTwinkle), 0.0, 0.0, 0.0);
-  } else if (mShape == 6) {
+  } else if (mShape == kShapeStreak) {
     vec2 e = spd > 1e-4 ? vP / spd : vec2(0.0, 1.0);
     shape = vec4(e, 1.0 + mStretch * spd * 14.0 + blurLen,
                  mix(1.0, 0.7 + 0.3 * sin(ptime * 30.0 + ph * 7.0), mTwinkle));
@@ -245,7 +245,7 @@ void main() {
   float reachNow = ReachNow(sz, grow, endB, fade) * sz;
   vec4 now = vec4(cp + fl, reachNow * (1.0 + blurLen), 0.0);
   vec4 segment = vec4(0.0);
-  if (mShape == 3 || mShape == 6) Capsule(now, segment, vP, spd, sz, blurLen, endB, fade);
+  if (mShape == kShapeDrop || mShape == kShapeStreak) Capsule(now, segment, vP, spd, sz, blurLen, endB, fade);
 
   // What the draw measures the shape from. A snapped piece sits at the
   // centre of its grid cell; any other moves by its flutter and, unless a
@@ -258,7 +258,7 @@ void main() {
     float q = max(sz, 0.004);
     place = vec4((floor(cp / q) + 0.5) * q, 0.0, 0.0);
     origin = place.xy;
-  } else if (spd > 1e-4 && mShape != 3 && mShape != 6) {
+  } else if (spd > 1e-4 && mShape != kShapeDrop && mShape != kShapeStreak) {
     squeeze = 1.0 - 1.0 / (1.0 + blurLen);
     place = vec4(fl.x, squeeze, vP / spd);
     // The squeeze shortens distances along the travel only: where the
@@ -282,7 +282,7 @@ void main() {
   float ct = cos(tl);
   float ca = cos(ang);
   float sa = sin(ang);
-  vec4 turn = vec4(ca, sa, sz, max(abs(ct), mShape == 2 ? 0.38 : 0.2));
+  vec4 turn = vec4(ca, sa, sz, max(abs(ct), mShape == kShapeLeaf ? 0.38 : 0.2));
 
   // A piece behind the picture's plane is darker; its colour scale carries
   // in its sign whether it is drawn in front instead.
@@ -300,7 +300,7 @@ void main() {
 
   vec4 lobes = vec4(0.0);
   vec4 lobesMore = vec4(0.0);
-  if (mShape == 4)
+  if (mShape == kShapeCloud)
     CloudLobes(origin, ca, sa, sz, squeeze, place.zw, shape, more.x, lobes, lobesMore);
 
   vec4 rows[kReachRows];

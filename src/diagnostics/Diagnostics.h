@@ -5,7 +5,7 @@
 //
 // Call order within one render call:
 //   perfLog.PerfFrameBegin();            after reading the viewport, before any pass
-//   PassTimerBegin(point);               at each of the eight timer points, in order
+//   PassTimerBegin(point);               at each timer point, in order
 //   PassTimesFrameEnd();                 after the last pass
 //   perfLog.PerfFrameEnd(w, h, scale);   last
 // and perfLog.Release() from the instance's GL release, with its context current.
@@ -64,34 +64,42 @@ class PerfLog {
   std::string folder_;
 };
 
-// The frame's timer points in order, each the start of the stage it names,
-// with the label the standard-error line prints for it, one "%.3f" value
-// each: "passes ms: stab <ms> fields <ms> ... debris <ms> bin <ms>".
+// The frame's timer points in order, each the start of the stage it names.
+// The first kPassSlots are the columns of the line printed to standard
+// error, in this order:
+//   "passes ms: stab <ms> fields <ms> hist <ms> pre <ms> state <ms> main <ms> blit <ms> debris <ms>"
+// Hosts' tools read that line as it is, so a finer split never goes into it:
+// the debris column holds the whole debris stage, its binning included. With
+// FX_PASS_TIMES_DETAIL present as well, a second line follows with the
+// binning on its own, under a heading no reader of the first line matches:
+//   "pass detail ms: debris_bin <ms>"
 enum TimerPoint : int {
-  kTimeStabilisation,  // parameter reads and the stabilisation stage
+  kTimeStabilisation,  // the frame's plan (parameter reads, new targets) and the stabilisation stage
   kTimeFields,         // mask field, motion, physics, inertia, OnFieldsReady
   kTimePastFrames,     // past-frame capture
   kTimePre,            // pre pass
   kTimeState,          // state passes
-  kTimeMain,           // the main pass with its destination's setup
+  kTimeMain,           // the main pass, with its tile test when it is drawn in forms
   kTimeUpscale,        // upscale blit, when one runs
   kTimeDebris,         // debris stage, when it runs, but for its binning
-  kTimeDebrisBins,     // the debris stage's binning, timed on its own
-  kPassSlots
+  kPassSlots,          // the printed columns
+  kTimeDebrisBins = kPassSlots,  // the debris stage's binning
+  kTimerPoints
 };
-inline constexpr const char* kPassSlotLabels[kPassSlots] = {
-    "stab", "fields", "hist", "pre", "state", "main", "blit", "debris", "bin"};
-static_assert(kPassSlotLabels[kPassSlots - 1] != nullptr, "every timer point has its label");
 
-// Whether pass timing is on (FX_PASS_TIMES present when the library loaded).
+// Whether pass timing is on (FX_PASS_TIMES present when the library loaded),
+// and whether its detail line is (FX_PASS_TIMES_DETAIL as well).
 // Its queries belong to the GL context of the first timed frame; frames
 // rendered in other contexts are left out of the averages.
 bool PassTimesOn();
-// Ends the running stage's elapsed-time query, if any, and starts stage
-// slot's. A stage may start more than once in a frame; its pieces add up.
-void PassTimerBegin(int slot);
+bool PassTimesDetailOn();
+// Ends the running stage's elapsed-time query, if any, and starts the one of
+// timer point `point`. A stage may start more than once in a frame; its
+// pieces add up.
+void PassTimerBegin(int point);
 // Ends the running query, adds each measured stage's time (waiting for the
-// GPU) and every 30 calls prints the averages to standard error.
+// GPU) and every 30 calls prints the averages to standard error (and the
+// detail line when it is on).
 void PassTimesFrameEnd();
 
 // Seams for tests, which cannot restart the process to change switches.
@@ -101,6 +109,7 @@ namespace testing {
 // current, otherwise only forgotten.
 void ResetProcessState();
 void SetPassTimesOn(bool on);
+void SetPassTimesDetailOn(bool on);
 }  // namespace testing
 
 }  // namespace diagnostics

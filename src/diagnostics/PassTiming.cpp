@@ -1,6 +1,5 @@
 #include <GL/glew.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 
@@ -14,10 +13,11 @@ namespace {
 constexpr int kPrintEvery = 30;  // frames per printed average
 // Timed pieces per frame: every stage once, and room for stages that are
 // interrupted and resumed.
-constexpr int kSegments = 2 * kPassSlots;
+constexpr int kSegments = 2 * kTimerPoints;
 
 // Read once, when the library is loaded: switching needs a restart of the host.
 bool g_on = platform::EnvPresent("FX_PASS_TIMES");
+bool g_detail = platform::EnvPresent("FX_PASS_TIMES_DETAIL");
 
 // Process-wide: made in whatever context is current at first use and kept for
 // the life of the process. Query names mean nothing in another context, so
@@ -26,9 +26,9 @@ GLuint g_queries[kSegments] = {};
 bool g_queriesMade = false;
 platform::ContextId g_queryContext = 0;
 int g_openSlot = -1;
-int g_segmentSlot[kSegments] = {};  // the stage each query of this frame measures
+int g_segmentSlot[kSegments] = {};  // the timer point each query of this frame measures
 int g_segments = 0;                 // queries begun this frame
-double g_passMs[kPassSlots] = {};
+double g_passMs[kTimerPoints] = {};
 int g_passFrames = 0;
 
 void CloseOpenSlot() {
@@ -37,29 +37,34 @@ void CloseOpenSlot() {
   g_openSlot = -1;
 }
 
-// One line from the label table, composed first and written at once so that
-// other output cannot split it. An average is a sum of 64-bit nanosecond
-// counts, so it prints in %.3f within 20 characters; snprintf bounds the rest.
+// The line, and the detail line after it, composed first and written at
+// once so that other output cannot come between them. An average is a sum of
+// 64-bit nanosecond counts, so each prints in %.3f within 20 characters.
 void PrintAverages() {
-  char line[16 + kPassSlots * 32];
-  std::size_t used = 0;
-  auto append = [&](int n) {
-    if (n > 0) used = std::min(used + static_cast<std::size_t>(n), sizeof line - 1);
-  };
-  append(std::snprintf(line, sizeof line, "passes ms:"));
-  for (int k = 0; k < kPassSlots; ++k)
-    append(std::snprintf(line + used, sizeof line - used, " %s %.3f", kPassSlotLabels[k],
-                         g_passMs[k] / kPrintEvery));
-  std::fprintf(stderr, "%s\n", line);
+  const double n = kPrintEvery;
+  const double* ms = g_passMs;
+  char text[512];
+  int used = std::snprintf(
+      text, sizeof text,
+      "passes ms: stab %.3f fields %.3f hist %.3f pre %.3f state %.3f main %.3f blit %.3f debris %.3f\n",
+      ms[kTimeStabilisation] / n, ms[kTimeFields] / n, ms[kTimePastFrames] / n, ms[kTimePre] / n,
+      ms[kTimeState] / n, ms[kTimeMain] / n, ms[kTimeUpscale] / n,
+      (ms[kTimeDebris] + ms[kTimeDebrisBins]) / n);
+  if (used < 0 || used >= static_cast<int>(sizeof text)) return;
+  if (g_detail)
+    std::snprintf(text + used, sizeof text - static_cast<std::size_t>(used),
+                  "pass detail ms: debris_bin %.3f\n", ms[kTimeDebrisBins] / n);
+  std::fputs(text, stderr);
 }
 }  // namespace
 
 bool PassTimesOn() { return g_on; }
+bool PassTimesDetailOn() { return g_detail; }
 
 // One elapsed-time query runs at a time, so a stage lasts from its own start
 // to the next stage's start or the end of the frame.
 void PassTimerBegin(int slot) {
-  if (!g_on || slot < 0 || slot >= kPassSlots) return;
+  if (!g_on || slot < 0 || slot >= kTimerPoints) return;
   if (!g_queriesMade) {
     glGenQueries(kSegments, g_queries);
     g_queriesMade = true;
@@ -114,6 +119,7 @@ void ResetProcessState() {
   detail::ResetPassTiming();
 }
 void SetPassTimesOn(bool on) { g_on = on; }
+void SetPassTimesDetailOn(bool on) { g_detail = on; }
 }  // namespace testing
 
 }  // namespace diagnostics

@@ -1,6 +1,7 @@
 #pragma once
-// What one frame knows once its first steps have run: the input, the
-// viewport, the sizes and the time steps. Handed to every pass of the frame.
+// What one frame knows once it is planned: the input (the stabilised copy
+// when the stabilisation draws one), the viewport, the sizes and the time
+// steps. Handed to every pass of the frame; no pass changes it.
 
 #include <GL/glew.h>
 
@@ -24,7 +25,7 @@ struct FrameContext {
       : fx(f), settings(s), programs(p), quad(q) {}
 
   // Everything but the viewport, which the frame reads first, and the step,
-  // which the field passes compute.
+  // which the frame's plan computes next.
   void Begin(const FFGLTextureStruct& input, Size fieldSize, const FrameControls& controls,
              float storedDt, double time, float phase);
 
@@ -39,8 +40,9 @@ struct FrameContext {
   std::uint32_t hardwareHeight = 0;
   float maxU = 1.0f;
   float maxV = 1.0f;
-  // The frame's input: the stabilised copy once the stabilise pass drew,
-  // and its texture's size (the picture is its maxU x maxV part either way).
+  // The frame's input: the stabilised copy when the stabilise pass draws
+  // one, and its texture's size (the picture is its maxU x maxV part either
+  // way).
   GLuint input = 0;
   std::uint32_t inputWidth = 0;
   std::uint32_t inputHeight = 0;

@@ -10,10 +10,8 @@
 #include "glbase/ScopedBindings.h"
 #include "passes/FrameContext.h"
 #include "passes/MainPass.h"
-#include "passes/MaskField.h"
-#include "passes/MotionPass.h"
+#include "passes/FieldPasses.h"
 #include "passes/PassBindings.h"
-#include "passes/PhysicsPasses.h"
 
 namespace passes {
 
@@ -29,6 +27,20 @@ const FFGLTextureStruct* HostInput(const ProcessOpenGLStruct& frame) {
   return frame.inputTextures[0];
 }
 
+// The passes choose units as they bind; the host gets back the unit it had
+// active, on every way out of the frame, since a host that binds its own
+// texture next without choosing a unit would otherwise bind it elsewhere.
+class HostActiveUnit {
+ public:
+  HostActiveUnit() { glGetIntegerv(GL_ACTIVE_TEXTURE, &unit_); }
+  ~HostActiveUnit() { glActiveTexture(GLenum(unit_)); }
+  HostActiveUnit(const HostActiveUnit&) = delete;
+  HostActiveUnit& operator=(const HostActiveUnit&) = delete;
+
+ private:
+  GLint unit_ = GL_TEXTURE0;
+};
+
 }  // namespace
 
 bool FramePipeline::Build(FXBase& fx) {
@@ -39,140 +51,164 @@ bool FramePipeline::Build(FXBase& fx) {
   return programs_.Build(fx);
 }
 
+const FramePipeline::Stage FramePipeline::kStages[] = {
+    {kTimeStabilisation, &FramePipeline::Stabilise},
+    {kTimeFields, &FramePipeline::FieldPasses},
+    {kTimePastFrames, &FramePipeline::PastFrames},
+    {kTimePre, &FramePipeline::PrePasses},
+    {kTimeState, &FramePipeline::StatePasses},
+    {kTimeMain, &FramePipeline::MainPass},
+    {kTimeUpscale, &FramePipeline::Upscale},
+    {kTimeDebris, &FramePipeline::DebrisOutput},
+};
+
 FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
+  const HostActiveUnit hostUnit;
   report_ = FrameReport{};
   const FFGLTextureStruct* input = HostInput(frame);
   if (!input) return kFFFail;
   FrameContext f(fx, fx.Settings(), programs_, fx.Quad());
-  f.viewport = Viewport::Current();
-  const Size field{kFieldWidth, FieldHeight(fx.Viewport().width, fx.Viewport().height)};
-  if (!EnsureFieldTargets(fx, field, f.viewport)) return kFFFail;
-  perf_.PerfFrameBegin();
-  const FrameControls c =
-      ReadFrameControls(fx, f.viewport.width, f.viewport.height, clock_.StoredDt());
-  f.Begin(*input, field, c, clock_.StoredDt(), fx.HostTime(), fx.BarPhase());
-
-  PassTimerBegin(kTimeStabilisation);
-  Stabilise(f, c);
-  PassTimerBegin(kTimeFields);
-  FieldPasses(f, c);
-  // Past frames, pre and state passes see the beat count of the previous
-  // frame's main pass.
-  const float beatBefore = beat_.ClockAt(f.barPhase);
-  PassTimerBegin(kTimePastFrames);
-  PastFrames(f, c);
-  PassTimerBegin(kTimePre);
-  PrePasses(f, beatBefore);
-  PassTimerBegin(kTimeState);
-  StatePasses(f, beatBefore);
-  PassTimerBegin(kTimeMain);
-  const Destination destination = ChooseDestination(f, c);
-  const RenderTarget* picture = MainPass(f, c, destination);
-  PassTimerBegin(kTimeUpscale);
-  if (destination.output == FrameOutput::kScaled) RunUpscaleBlit(f, *picture);
-  PassTimerBegin(kTimeDebris);
-  if (destination.output == FrameOutput::kDebris) DebrisOutput(f, *picture);
-  EndFrame(f, c, destination.output);
+  if (!PlanFrame(f, *input)) return kFFFail;
+  // The plan's own GPU work (new targets' clears) counts with the first
+  // stage, whose timer it started.
+  int timer = kTimeStabilisation;
+  for (const Stage& stage : kStages) {
+    if (stage.timer != timer) PassTimerBegin(timer = stage.timer);
+    (this->*stage.run)(f);
+  }
+  EndFrame(f);
   return kFFSuccess;
 }
 
-bool FramePipeline::EnsureFieldTargets(const FXBase& fx, Size field, const Viewport& viewport) {
-  const FXSettings& s = fx.Settings();
-  return fields_.Ensure(field, s.motionEnabled, s.genericInertia, clock_, viewport);
-}
 
-void FramePipeline::Stabilise(FrameContext& f, const FrameControls& c) {
-  report_.stabilised = stabilisation_.Run(f, c.stabilisation);
-  report_.revealed = stabilisation_.RevealDrew();
-}
-
-void FramePipeline::FieldPasses(FrameContext& f, const FrameControls& c) {
-  RunMaskField(f, fields_, c.mask);
-  if (f.settings.motionEnabled) RunMotionPass(f, fields_, c.motion);
+bool FramePipeline::PlanFrame(FrameContext& f, const FFGLTextureStruct& input) {
+  FXBase& fx = f.fx;
+  const FXSettings& s = f.settings;
+  plan_ = FramePlan{};
+  f.viewport = Viewport::Current();
+  const Size field{kFieldWidth, FieldHeight(fx.Viewport().width, fx.Viewport().height)};
+  if (!fields_.Ensure(field, s.motionEnabled, s.genericInertia, clock_, f.viewport)) return false;
+  perf_.PerfFrameBegin();
+  // Every smoothing and decay before this frame's own step uses the step
+  // the previous frame stored.
+  const float storedDt = clock_.StoredDt();
+  plan_.controls = ReadFrameControls(fx, f.viewport.width, f.viewport.height, storedDt);
+  const FrameControls& c = plan_.controls;
+  f.Begin(input, field, c, storedDt, fx.HostTime(), fx.BarPhase());
+  PassTimerBegin(kTimeStabilisation);
   f.dt = clock_.Advance(f.hostTime);
-  RunPhysics(f, fields_, c.inertia);
-  report_.inertiaPass = c.inertiaPass && fields_.inertia.IsReady();
-  if (report_.inertiaPass) RunInertiaPass(f, fields_);
-  f.viewport.Apply();
-  f.fx.OnFieldsReady();
-}
+  // Past frames, pre and state passes see the beat count of the previous
+  // frame's main pass.
+  plan_.beatBefore = beat_.ClockAt(f.barPhase);
 
-void FramePipeline::PastFrames(FrameContext& f, const FrameControls& c) {
-  if (f.settings.historyCount > 0) history_.Capture(f, c.historyInterval);
-}
+  plan_.stabilises = stabilisation_.Prepare(f, c.stabilisation);
+  if (s.historyCount > 0) {
+    history_.Prepare(f, c.historyInterval);
+    plan_.history = true;
+  }
+  plan_.pre = s.preEnabled && programs_.pre.IsReady() && pre_.Prepare(f);
+  plan_.state = s.stateEnabled && programs_.state.IsReady() && state_.Prepare(f);
 
-void FramePipeline::PrePasses(FrameContext& f, float beatBefore) {
-  if (f.settings.preEnabled && programs_.pre.IsReady()) pre_.Run(f, fields_, beatBefore);
-}
-
-void FramePipeline::StatePasses(FrameContext& f, float beatBefore) {
-  if (f.settings.stateEnabled && programs_.state.IsReady())
-    state_.Run(f, fields_, pre_, beatBefore);
-}
-
-FramePipeline::Destination FramePipeline::ChooseDestination(const FrameContext& f,
-                                                            const FrameControls& c) {
-  if (debris_.BeginFrame(c.debris, f.settings.autoMaterial, f.render.width, f.render.height,
+  if (debris_.BeginFrame(c.debris, s.autoMaterial, f.render.width, f.render.height,
                          f.viewport.width, f.viewport.height) &&
-      debris_.SourceTarget())
-    return {FrameOutput::kDebris, debris_.SourceTarget()};
-  if (f.scale < 0.999f && programs_.EnsureUpscale() &&
-      AcquirePooledTarget(scaledOutput_, f.render.width, f.render.height))
-    return {FrameOutput::kScaled, PooledTarget(scaledOutput_)};
-  return {};
+      debris_.SourceTarget()) {
+    plan_.destination = {FrameOutput::kDebris, debris_.SourceTarget()};
+  } else if (f.scale < 0.999f && programs_.EnsureUpscale() &&
+             AcquirePooledTarget(scaledOutput_, f.render.width, f.render.height)) {
+    plan_.destination = {FrameOutput::kScaled, PooledTarget(scaledOutput_)};
+  }
+  PlanTiles(f);
+  return true;
 }
 
-const RenderTarget* FramePipeline::MainPass(FrameContext& f, const FrameControls& c,
-                                            const Destination& d) {
-  report_.beatClock = beat_.Advance(f.barPhase);
-  report_.tileMarks = 0;
-  report_.quietTiles = MainPassInTiles(f, c, d);
-  if (report_.quietTiles) return &quiet_.Target();
-  // An offscreen destination starts transparent; the output stages set the
-  // viewport they draw with themselves.
-  std::optional<ScopedPassTarget> bind;
-  if (d.target) bind.emplace(*d.target, ScopedPassTarget::kClear);
-  RunMainPass(f, {fields_, stabilisation_, history_, pre_, state_, foldBits_, report_.beatClock,
-                  d.target});
-  return d.target;
+MainPassInputs FramePipeline::MainInputs(const RenderTarget* offscreen) const {
+  return {fields_, stabilisation_, history_, pre_, state_, foldBits_, report_.beatClock, offscreen};
 }
 
-bool FramePipeline::MainPassInTiles(FrameContext& f, const FrameControls& c,
-                                    const Destination& d) {
-  if (!kFrameShortcuts || !f.settings.quietTiles) return false;
+void FramePipeline::PlanTiles(FrameContext& f) {
+  if (!kFrameShortcuts || !f.settings.quietTiles) return;
+  const Destination& d = plan_.destination;
   // Copied to the host, the split must shade the very pixel positions and
   // resolution the host's framebuffer would: its viewport at the window's
   // origin, the size the instance was told.
   const FFGLViewportStruct& told = f.fx.Viewport();
   if (!d.target && (f.viewport.x != 0 || f.viewport.y != 0 ||
                     GLint(told.width) != f.viewport.width || GLint(told.height) != f.viewport.height))
-    return false;
+    return;
   // The wrapper moves where the effect samples by up to 0.02 of the
   // picture times Inertia, low-passing in the shader unless it reads the
   // once-per-frame field. Inertia is a held parameter: what the shader gets
   // is the finite value the frame's controls read.
-  const float inertia = f.settings.genericInertia ? c.inertia : 0.0f;
-  const float reach = inertia > 0.0f ? 0.021f * inertia : 0.0f;
+  const float inertia = f.settings.genericInertia ? plan_.controls.inertia : 0.0f;
   const bool stillTest = inertia > 0.0f && !f.inertiaPre;
-  MainPassInputs in{fields_, stabilisation_, history_, pre_, state_, foldBits_, report_.beatClock,
-                    &quiet_.Target()};
+  const MainPassInputs in = MainInputs(&quiet_.Target());
   const unsigned marks = ReadyTileMarks(f, in, kBusyMark | (stillTest ? kMovingMark : 0u));
-  if (!marks) return false;
+  if (!marks) return;
   const int width = d.target ? int(d.target->Width()) : f.viewport.width;
   const int height = d.target ? int(d.target->Height()) : f.viewport.height;
   const GLenum format = d.target ? d.target->InternalFormat() : ExactCopyFormatForDrawBuffer();
-  if (!quiet_.Prepare(f, width, height, format, reach, fields_.physics.CurrentPhys(),
-                      (marks & kMovingMark) != 0))
-    return false;
-  RunMainPassInTiles(f, in, quiet_, marks);
-  if (!d.target) quiet_.CopyToViewport(f);
-  report_.tileMarks = marks;
-  return true;
+  if (!quiet_.EnsureTargets(f, width, height, format)) return;
+  plan_.tileMarks = marks;
+  plan_.tileReach = inertia > 0.0f ? 0.021f * inertia : 0.0f;
 }
 
-void FramePipeline::DebrisOutput(FrameContext& f, const RenderTarget& picture) {
+void FramePipeline::Stabilise(FrameContext& f) {
+  stabilisation_.Draw(f, plan_.controls.stabilisation);
+  report_.stabilised = plan_.stabilises;
+  report_.revealed = stabilisation_.RevealDrew();
+}
+
+void FramePipeline::FieldPasses(FrameContext& f) {
+  const FrameControls& c = plan_.controls;
+  RunFieldPasses(f, fields_, c);
+  report_.inertiaPass = c.inertiaPass && fields_.inertia.IsReady();
+  f.viewport.Apply();
+  f.fx.OnFieldsReady();
+}
+
+void FramePipeline::PastFrames(FrameContext& f) {
+  if (plan_.history) history_.Capture(f);
+}
+
+void FramePipeline::PrePasses(FrameContext& f) {
+  if (plan_.pre) pre_.Run(f, fields_, plan_.beatBefore);
+}
+
+void FramePipeline::StatePasses(FrameContext& f) {
+  if (plan_.state) state_.Run(f, fields_, pre_, plan_.beatBefore);
+}
+
+const RenderTarget* FramePipeline::Picture() const {
+  return report_.quietTiles ? &quiet_.Target() : plan_.destination.target;
+}
+
+void FramePipeline::MainPass(FrameContext& f) {
+  const Destination& d = plan_.destination;
+  report_.beatClock = beat_.Advance(f.barPhase);
+  if (plan_.tileMarks &&
+      quiet_.TileTest(f, plan_.tileReach, fields_.physics.CurrentPhys(),
+                      (plan_.tileMarks & kMovingMark) != 0)) {
+    RunMainPassInTiles(f, MainInputs(&quiet_.Target()), quiet_, plan_.tileMarks);
+    if (!d.target) quiet_.CopyToViewport(f);
+    report_.quietTiles = true;
+    report_.tileMarks = plan_.tileMarks;
+    return;
+  }
+  // An offscreen destination starts transparent; the output stages set the
+  // viewport they draw with themselves.
+  std::optional<ScopedPassTarget> bind;
+  if (d.target) bind.emplace(*d.target, ScopedPassTarget::kClear);
+  RunMainPass(f, MainInputs(d.target));
+}
+
+void FramePipeline::Upscale(FrameContext& f) {
+  if (plan_.destination.output == FrameOutput::kScaled) RunUpscaleBlit(f, *Picture());
+}
+
+void FramePipeline::DebrisOutput(FrameContext& f) {
+  if (plan_.destination.output != FrameOutput::kDebris) return;
   DebrisInputs in;
-  in.picture = &picture;
+  in.picture = Picture();
   in.fieldTexture = fields_.field.Current().TextureName();
   in.physicsTexture = fields_.physics.CurrentPhys().TextureName();
   in.motionTexture = f.settings.motionEnabled ? fields_.motion.Current().TextureName() : 0;
@@ -190,8 +226,8 @@ void FramePipeline::DebrisOutput(FrameContext& f, const RenderTarget& picture) {
   debris_.Draw(in, f.quad);
 }
 
-void FramePipeline::EndFrame(const FrameContext& f, const FrameControls& c, FrameOutput output) {
-  glActiveTexture(GL_TEXTURE0 + unit::kLeftActive);
+void FramePipeline::EndFrame(const FrameContext& f) {
+  const FrameControls& c = plan_.controls;
   PassTimesFrameEnd();
   perf_.PerfFrameEnd(f.viewport.width, f.viewport.height, f.scale);
 
@@ -210,7 +246,7 @@ void FramePipeline::EndFrame(const FrameContext& f, const FrameControls& c, Fram
   report_.stateDraws = (s.stateEnabled && state_.StoredSize().width > 0)
                            ? std::max(1, s.stateIterations)
                            : 0;
-  report_.output = output;
+  report_.output = plan_.destination.output;
 }
 
 void FramePipeline::Release(FXBase&) {

@@ -87,22 +87,44 @@ class FramePipeline : public FXPipeline {
     const RenderTarget* target = nullptr;
   };
 
-  // The stages of a frame, in their order.
-  bool EnsureFieldTargets(const FXBase& fx, Size field, const Viewport& viewport);
-  void Stabilise(FrameContext& frame, const FrameControls& controls);
-  void FieldPasses(FrameContext& frame, const FrameControls& controls);
-  void PastFrames(FrameContext& frame, const FrameControls& controls);
-  void PrePasses(FrameContext& frame, float beatBefore);
-  void StatePasses(FrameContext& frame, float beatBefore);
-  Destination ChooseDestination(const FrameContext& frame, const FrameControls& controls);
-  // Returns where the picture is for the upscale blit or the debris stage
-  // when one runs.
-  const RenderTarget* MainPass(FrameContext& frame, const FrameControls& controls,
-                               const Destination& destination);
-  bool MainPassInTiles(FrameContext& frame, const FrameControls& controls,
-                       const Destination& destination);
-  void DebrisOutput(FrameContext& frame, const RenderTarget& picture);
-  void EndFrame(const FrameContext& frame, const FrameControls& controls, FrameOutput output);
+  // What a frame decided before its first draw; nothing changes it while
+  // the frame draws.
+  struct FramePlan {
+    FrameControls controls;
+    Destination destination;
+    float beatBefore = 0.0f;  // the beat count of the previous frame's main pass
+    bool stabilises = false;
+    bool history = false, pre = false, state = false;
+    // The main pass in forms (marks: kBusyMark, kMovingMark), with what its
+    // tile test takes.
+    unsigned tileMarks = 0;
+    float tileReach = 0.0f;
+  };
+
+  // Every target ensure, lazy program build, destination choice and time
+  // step of the frame, before its first draw. False fails the frame.
+  bool PlanFrame(FrameContext& frame, const FFGLTextureStruct& input);
+  void PlanTiles(FrameContext& frame);
+
+  // The stages of a frame, each as the plan says, in the order kStages
+  // lists them.
+  struct Stage {
+    diagnostics::TimerPoint timer;
+    void (FramePipeline::*run)(FrameContext& frame);
+  };
+  static const Stage kStages[];
+  void Stabilise(FrameContext& frame);
+  void FieldPasses(FrameContext& frame);
+  void PastFrames(FrameContext& frame);
+  void PrePasses(FrameContext& frame);
+  void StatePasses(FrameContext& frame);
+  void MainPass(FrameContext& frame);
+  void Upscale(FrameContext& frame);
+  void DebrisOutput(FrameContext& frame);
+  void EndFrame(const FrameContext& frame);
+  // Where the main pass's picture is for the output stages.
+  const RenderTarget* Picture() const;
+  MainPassInputs MainInputs(const RenderTarget* offscreen) const;
 
   PassPrograms programs_;
   FieldTargets fields_;
@@ -117,6 +139,7 @@ class FramePipeline : public FXPipeline {
   MainFoldBits foldBits_;
   QuietTiles quiet_;
   diagnostics::PerfLog perf_;
+  FramePlan plan_;
   FrameReport report_;
 };
 

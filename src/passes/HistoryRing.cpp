@@ -11,8 +11,9 @@
 
 namespace passes {
 
-void HistoryRing::Capture(FrameContext& f, double interval) {
+void HistoryRing::Prepare(const FrameContext& f, double interval) {
   capturedLastFrame_ = 0;
+  planned_ = {};
   const int count = std::clamp(f.settings.historyCount, 0, kMaxFrames);
   if (count <= 0) return;
   const Size wanted = HistorySize(f.viewport.width, f.viewport.height, f.settings.historyScale);
@@ -27,9 +28,14 @@ void HistoryRing::Capture(FrameContext& f, double interval) {
     recreated = true;
   }
 
+  if (size_.width > 0) planned_ = DecideHistoryCapture(recreated, lastCapture_, f.hostTime, interval);
+}
+
+void HistoryRing::Capture(FrameContext& f) {
+  const int count = std::clamp(f.settings.historyCount, 0, kMaxFrames);
   const double now = f.hostTime;
-  const HistoryCapture d = DecideHistoryCapture(recreated, lastCapture_, now, interval);
-  if (size_.width <= 0 || !d.capture) return;
+  const HistoryCapture& d = planned_;
+  if (count <= 0 || size_.width <= 0 || !d.capture) return;
 
   auto draw = [&](int i) {
     DrawPassReading(f.programs.history, targets_[i], f.quad, {{unit::kInput, f.input}},

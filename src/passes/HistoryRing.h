@@ -5,6 +5,7 @@
 
 #include "glbase/RenderTarget.h"
 #include "glbase/ShaderProgram.h"
+#include "passes/FrameTiming.h"
 #include "passes/SizeRules.h"
 
 class BoundInputs;
@@ -17,9 +18,12 @@ class HistoryRing {
  public:
   static constexpr int kMaxFrames = 4;
 
-  // The capture stage of a frame (history count above 0), one capture every
-  // `interval` seconds.
-  void Capture(FrameContext& frame, double interval);
+  // Before the frame's first draw (history count above 0): makes the ring at
+  // this frame's size and decides whether and how the frame captures, one
+  // capture every `interval` seconds.
+  void Prepare(const FrameContext& frame, double interval);
+  // The capture stage of a frame: what Prepare decided.
+  void Capture(FrameContext& frame);
   // Binds the past frames on units 9 to 12 with their ages and count, when
   // the ring holds any.
   void BindForMain(FrameContext& frame, ShaderProgram& main, BoundInputs& inputs) const;
@@ -39,6 +43,7 @@ class HistoryRing {
   double lastCapture_ = -1.0;
   int writePosition_ = 0;
   int capturedLastFrame_ = 0;
+  HistoryCapture planned_;  // this frame's
 };
 
 }  // namespace passes

@@ -58,25 +58,10 @@ void Blur(FrameContext& f, FieldTargets& t, const RenderTarget& src, const Rende
 
 }  // namespace
 
-void RunMaskField(FrameContext& f, FieldTargets& t, const MaskFieldControls& c) {
-  DrawPassReading(f.programs.mask, t.mask, f.quad, {{unit::kInput, f.input}}, [&](ShaderProgram& p) {
-    p.SetVec2(uniform::kMaxUV, f.maxU, f.maxV);
-    p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
-    p.SetFloat(uniform::kMaskMode, c.maskMode);
-    p.SetFloat(uniform::kLumaKey, c.lumaKey);
-  });
+void RunMaskBlurs(FrameContext& f, FieldTargets& t) {
   ZeroTiles(f, t.mask, kFieldTilePixels, 0.0f, 0.0f, t.tileScratch);
   Blur(f, t, t.mask, t.blur, true);
   Blur(f, t, t.blur, t.mask, false);
-
-  TargetPair& pair = t.field;
-  DrawPassReading(f.programs.fieldBlend, pair.Next(), f.quad,
-           {{unit::kInput, t.mask.TextureName()}, {unit::kMask, pair.Current().TextureName()}},
-           [&](ShaderProgram& p) {
-             p.SetFloat(uniform::kAmin, c.amin);
-             p.SetFloat(uniform::kWarm, pair.warmup.Uniform());
-           });
-  pair.Advance();
 }
 
 }  // namespace passes

@@ -25,7 +25,6 @@ constexpr GLuint kDisplacement = 14;
 constexpr GLuint kState = 8;
 constexpr GLuint kEcho0 = 9;    // to 12, newest first
 constexpr GLuint kInertia = 15;
-constexpr GLuint kLeftActive = 1;  // the unit a frame leaves active
 }  // namespace unit
 
 namespace uniform {

@@ -1,6 +1,5 @@
 #include "passes/PhysicsPasses.h"
 
-#include <algorithm>
 
 #include "glbase/TileQuads.h"
 #include "passes/FieldTargets.h"
@@ -40,13 +39,6 @@ void RunPhysics(FrameContext& f, FieldTargets& t, float inertia) {
                  p.SetFloat(uniform::kInertia, inertia);
                });
   pp.Advance();
-}
-
-void RunInertiaPass(FrameContext& f, FieldTargets& t) {
-  const float aspYX = float(f.viewport.height) / float(std::max(1, f.viewport.width));
-  DrawPassReading(f.programs.inertia, t.inertia, f.quad,
-           {{unit::kInput, t.physics.CurrentPhys().TextureName()}},
-           [&](ShaderProgram& p) { p.SetFloat(uniform::kAspYX, aspYX); });
 }
 
 }  // namespace passes

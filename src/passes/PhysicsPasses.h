@@ -1,8 +1,7 @@
 #pragma once
 // Body physics at field resolution: optical flow of the subject and a damped
-// spring driven by the body's acceleration (one shader with two outputs,
-// drawn without the flow where a tile test finds it unused), and the
-// once-per-frame inertia low-pass for large renders.
+// spring driven by the body's acceleration: one shader with two outputs,
+// drawn without the flow where a tile test finds it unused.
 
 namespace passes {
 
@@ -11,7 +10,5 @@ struct FieldTargets;
 
 // Both physics stages; `inertia` scales how strongly the body drives the spring.
 void RunPhysics(FrameContext& frame, FieldTargets& targets, float inertia);
-// The low-pass of the displacement just written, into the inertia target.
-void RunInertiaPass(FrameContext& frame, FieldTargets& targets);
 
 }  // namespace passes

@@ -21,7 +21,7 @@ void BindSharedFields(FrameContext& f, const FieldTargets& fields, ShaderProgram
 
 // --- pre ---------------------------------------------------------------------
 
-void PrePass::Run(FrameContext& f, const FieldTargets& fields, float beatClock) {
+bool PrePass::Prepare(const FrameContext& f) {
   PreSettings settings;
   settings.scale = f.settings.preScale;
   settings.maxPixels = f.settings.preMaxPixels;
@@ -34,9 +34,12 @@ void PrePass::Run(FrameContext& f, const FieldTargets& fields, float beatClock) 
     const bool made = MakeTargets({&target_}, {wanted.width, wanted.height, format, false},
                                   f.viewport);
     size_ = made ? wanted : Size{};
-    if (!made) return;
   }
+  return size_.width > 0;
+}
 
+void PrePass::Run(FrameContext& f, const FieldTargets& fields, float beatClock) {
+  if (size_.width <= 0) return;
   DrawPassBindingInputs(f.programs.pre, target_, f.quad, [&](ShaderProgram& p, BoundInputs& inputs) {
     f.fx.SendStandardUniforms(p);
     f.fx.SendParamUniforms(p);
@@ -60,8 +63,7 @@ void PrePass::Release() {
 
 // --- state -------------------------------------------------------------------
 
-void StatePass::Run(FrameContext& f, const FieldTargets& fields, const PrePass& pre,
-                    float beatClock) {
+bool StatePass::Prepare(const FrameContext& f) {
   resetLastFrame_ = false;
   const Size wanted = StateSize(f.viewport.width, f.viewport.height, f.settings.stateScale);
   const double now = f.hostTime;
@@ -73,7 +75,7 @@ void StatePass::Run(FrameContext& f, const FieldTargets& fields, const PrePass& 
                      {wanted.width, wanted.height, GL_RGBA16F, false}, f.viewport)) {
       size_ = {};
       clock_.Advance(now);  // keeps the time line; nothing to clear
-      return;
+      return false;
     }
     size_ = wanted;
     clock_.Restart(now);
@@ -81,9 +83,15 @@ void StatePass::Run(FrameContext& f, const FieldTargets& fields, const PrePass& 
   } else {
     reset = clock_.Advance(now);
   }
-  if (reset) {
+  resetLastFrame_ = reset;
+  return true;
+}
+
+void StatePass::Run(FrameContext& f, const FieldTargets& fields, const PrePass& pre,
+                    float beatClock) {
+  if (size_.width <= 0) return;
+  if (resetLastFrame_) {
     for (const RenderTarget& t : pair_.target) ScopedPassTarget clear(t, ScopedPassTarget::kClear);
-    resetLastFrame_ = true;
   }
 
   const int iterations = f.settings.stateIterations > 0 ? f.settings.stateIterations : 1;

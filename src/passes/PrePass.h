@@ -21,6 +21,9 @@ void BindSharedFields(FrameContext& frame, const FieldTargets& fields, ShaderPro
 
 class PrePass {
  public:
+  // Before the frame's first draw: makes the target at this frame's size.
+  // False when it cannot be made; the pass then skips this frame.
+  bool Prepare(const FrameContext& frame);
   void Run(FrameContext& frame, const FieldTargets& fields, float beatClock);
   // Binds preTex and preTexel when the pre target holds this frame's result.
   void Bind(ShaderProgram& program, BoundInputs& inputs) const;
@@ -36,6 +39,10 @@ class PrePass {
 
 class StatePass {
  public:
+  // Before the frame's first draw: makes the pair at this frame's size and
+  // decides whether its clock restarts (a new pair, a jump in time), which
+  // clears the pair before the passes draw. False when it cannot be made.
+  bool Prepare(const FrameContext& frame);
   void Run(FrameContext& frame, const FieldTargets& fields, const PrePass& pre, float beatClock);
   // Binds stateTex, stateTexel and stateDt when the pair exists.
   void Bind(ShaderProgram& program, BoundInputs& inputs) const;

@@ -17,16 +17,20 @@ bool Programs(const PassPrograms& p) {
 
 }  // namespace
 
-bool QuietTiles::Prepare(FrameContext& f, int width, int height, GLenum format, float reachUV,
-                         const RenderTarget& physics, bool stillTest) {
+bool QuietTiles::EnsureTargets(const FrameContext& f, int width, int height, GLenum format) {
   if (!f.settings.quietTiles || !Programs(f.programs) || width <= 0 || height <= 0) return false;
-  PassPrograms& p = f.programs;
   const int columns = tile_quads::TilesFor(width, kQuietTilePixels);
   const int rows = tile_quads::TilesFor(height, kQuietTilePixels);
   // All four channels: the tile quads read a tile's texel whole.
+  return EnsureTarget(flags_, GLuint(columns), GLuint(rows), GL_RGBA8) &&
+         EnsureTarget(target_, GLuint(width), GLuint(height), format, RenderTarget::Stencil::kWith);
+}
+
+bool QuietTiles::TileTest(FrameContext& f, float reachUV, const RenderTarget& physics,
+                          bool stillTest) {
+  PassPrograms& p = f.programs;
+  const int width = int(target_.Width()), height = int(target_.Height());
   const bool ready =
-      EnsureTarget(flags_, GLuint(columns), GLuint(rows), GL_RGBA8) &&
-      EnsureTarget(target_, GLuint(width), GLuint(height), format, RenderTarget::Stencil::kWith) &&
       coverage_.Draw(f.input, int(f.inputWidth), int(f.inputHeight), f.maxU, f.maxV,
                      kCoverageBlockTexels, p.coverage, p.maxReduce, f.quad) &&
       (!stillTest ||

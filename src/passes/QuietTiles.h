@@ -35,15 +35,16 @@ constexpr GLuint kMovingMark = kGreenMark;
 
 class QuietTiles {
  public:
-  // Ready to draw this frame's main pass into Target(), `width` x `height`
-  // in `format`: the effect has a quiet form, the programs are built and
-  // the targets made. Then the tile test has run, with the effect's
-  // parameters and the input's picture, for positions up to `reachUV` (in
-  // uv) from each pixel, and for the spring displacement of `physics` when
-  // `stillTest` (otherwise every tile is moving). Leaves the frame's
-  // framebuffer and viewport bound.
-  bool Prepare(FrameContext& frame, int width, int height, GLenum format, float reachUV,
-               const RenderTarget& physics, bool stillTest);
+  // Before the frame's first draw: whether this frame's main pass can be
+  // drawn into Target(), `width` x `height` in `format`: the effect has a
+  // quiet form, the programs are built and the targets made.
+  bool EnsureTargets(const FrameContext& frame, int width, int height, GLenum format);
+  // The tile test, with the effect's parameters and the input's picture,
+  // for positions up to `reachUV` (in uv) from each pixel, and for the
+  // spring displacement of `physics` when `stillTest` (otherwise every tile
+  // is moving). False when its pyramids cannot be made: the main pass then
+  // draws whole. Leaves the frame's framebuffer and viewport bound.
+  bool TileTest(FrameContext& frame, float reachUV, const RenderTarget& physics, bool stillTest);
 
   // Into Target(), cleared: marks the tiles with the `marks` asked for
   // (kBusyMark, or both), then calls draw(m) for every combination m of

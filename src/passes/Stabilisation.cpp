@@ -38,7 +38,8 @@ bool Stabilisation::EnsureRevealTargets(const Viewport& viewport) {
   return ok;
 }
 
-bool Stabilisation::Run(FrameContext& f, const StabilisationControls& c) {
+bool Stabilisation::Prepare(FrameContext& f, const StabilisationControls& c) {
+  plan_ = {};
   revealDrew_ = false;
   if (!c.wanted) {
     active_ = false;
@@ -58,8 +59,8 @@ bool Stabilisation::Run(FrameContext& f, const StabilisationControls& c) {
       f.viewport);
   const bool revealProgram = c.revealWanted && f.programs.EnsureReveal();
   if (!targetsOk) return false;
-  const bool reveal =
-      revealProgram && f.settings.frameworkMotion && EnsureRevealTargets(f.viewport);
+  plan_.draws = true;
+  plan_.reveal = revealProgram && f.settings.frameworkMotion && EnsureRevealTargets(f.viewport);
 
   // Later passes read only the picture and the texel row and column that
   // filtering at its edge weighs in (see StabilisedRegion), and each
@@ -70,25 +71,32 @@ bool Stabilisation::Run(FrameContext& f, const StabilisationControls& c) {
   // neighbours of every texel of this and last frame's picture and its trail
   // spreads in from the padding, so while it is wanted the whole pair is
   // drawn, also on frames before it can draw, whose picture it then reads.
-  const Size drawn =
+  plan_.drawn =
       c.revealWanted || !kFrameShortcuts ? size_ : StabilisedRegion(size_, f.maxU, f.maxV);
-  const bool sameSize =
+  plan_.texels =
       kFrameShortcuts && size_ == InputTextureSize(f.hardwareWidth, f.hardwareHeight);
-  ShaderProgram& program = sameSize ? f.programs.stabiliseTexels : f.programs.stabilise;
-  DrawPassOverArea(program, stabilised_.Next(), {0, 0, drawn.width, drawn.height},
-               f.quad, [&](ShaderProgram& p, BoundInputs& inputs) {
-                 inputs.Bind({unit::kInput, f.hostInput});
-                 inputs.Bind({unit::kMask, stabilised_.Current().TextureName()});
-                 p.SetVec2(uniform::kTexel, 1.0f / float(size_.width), 1.0f / float(size_.height));
-                 p.SetFloat(uniform::kAmin, c.amin);
-                 p.SetFloat(uniform::kWarm, stabilised_.warmup.Uniform());
-               });
-  stabilised_.Advance();
-  f.input = stabilised_.Current().TextureName();
+  // The rest of the frame reads the picture this stage is about to draw.
+  f.input = stabilised_.Next().TextureName();
   f.inputWidth = std::uint32_t(size_.width);
   f.inputHeight = std::uint32_t(size_.height);
+  return true;
+}
 
-  if (reveal) {
+void Stabilisation::Draw(FrameContext& f, const StabilisationControls& c) {
+  if (!plan_.draws) return;
+  ShaderProgram& program = plan_.texels ? f.programs.stabiliseTexels : f.programs.stabilise;
+  DrawPassOverArea(program, stabilised_.Next(), {0, 0, plan_.drawn.width, plan_.drawn.height},
+                   f.quad, [&](ShaderProgram& p, BoundInputs& inputs) {
+                     inputs.Bind({unit::kInput, f.hostInput});
+                     inputs.Bind({unit::kMask, stabilised_.Current().TextureName()});
+                     p.SetVec2(uniform::kTexel, 1.0f / float(size_.width),
+                               1.0f / float(size_.height));
+                     p.SetFloat(uniform::kAmin, c.amin);
+                     p.SetFloat(uniform::kWarm, stabilised_.warmup.Uniform());
+                   });
+  stabilised_.Advance();
+
+  if (plan_.reveal) {
     const float warm = (reveal_.warmup.Warm() && stabilised_.warmup.Warm()) ? 1.0f : 0.0f;
     const RenderTarget& previous = stabilised_.Next();  // last frame's picture
     DrawPassReading(f.programs.reveal, reveal_.Next(), f.quad,
@@ -104,7 +112,6 @@ bool Stabilisation::Run(FrameContext& f, const StabilisationControls& c) {
     reveal_.Advance();
     revealDrew_ = true;
   }
-  return true;
 }
 
 void Stabilisation::Release() {

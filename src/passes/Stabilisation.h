@@ -14,9 +14,12 @@ struct FrameContext;
 
 class Stabilisation {
  public:
-  // Runs the stage; true when the stabilise pass drew, and then frame.input
-  // is the stabilised picture.
-  bool Run(FrameContext& frame, const StabilisationControls& controls);
+  // Before the frame's first draw: makes the pairs the stage needs and
+  // decides what it draws. True when the stabilise pass will draw; then
+  // frame.input is the stabilised picture for the rest of the frame.
+  bool Prepare(FrameContext& frame, const StabilisationControls& controls);
+  // The stage's draws, as Prepare decided.
+  void Draw(FrameContext& frame, const StabilisationControls& controls);
   void Release();
 
   bool Active() const { return active_; }
@@ -30,6 +33,14 @@ class Stabilisation {
   bool EnsureTargets(const Size& wanted, const Viewport& viewport);
   bool EnsureRevealTargets(const Viewport& viewport);
 
+  struct Plan {
+    bool draws = false;
+    bool reveal = false;   // the reveal pass draws too
+    bool texels = false;   // the pair has the input's size: the fetching program
+    Size drawn;            // the part of the pair the stabilise pass draws
+  };
+
+  Plan plan_;  // this frame's
   TargetPair stabilised_;
   TargetPair reveal_;
   Size size_;

@@ -68,10 +68,11 @@ TEST_F(BenchGpuTest, ReferenceCopiesTheVisiblePictureAndTidiesUp) {
   glDeleteTextures(1, &otherTexture);
 }
 
-// The plug-in's own pass timing, driven as its frame pipeline drives it,
-// prints a line the benchmark reads with every stage, by the plug-in's labels
-// and in its order, each time in its own column: only "main" has work here
-// (copies over a large picture), so it is the stage that takes the most time.
+// The plug-in's own pass timing, driven as its frame pipeline drives it and
+// with the detail line on as the bench's cases have it, prints lines the
+// benchmark reads with every stage, by the plug-in's labels and in its order,
+// each time in its own column: only "main" has work here (copies over a large
+// picture), so it is the stage that takes the most time.
 TEST_F(BenchGpuTest, ThePluginsPassTimingLinesParse) {
   std::string why;
   auto reference = PassThroughReference::Create(&why);
@@ -81,11 +82,12 @@ TEST_F(BenchGpuTest, ThePluginsPassTimingLinesParse) {
   ASSERT_TRUE(input && output);
   diagnostics::testing::ResetProcessState();
   diagnostics::testing::SetPassTimesOn(true);
+  diagnostics::testing::SetPassTimesDetailOn(true);
   output->Bind();
   constexpr int kMain = 5;
   ::testing::internal::CaptureStderr();
   for (int frame = 0; frame < 2 * bench::kPassWindow; ++frame) {
-    for (int k = 0; k < diagnostics::kPassSlots; ++k) {
+    for (int k = 0; k < diagnostics::kTimerPoints; ++k) {
       diagnostics::PassTimerBegin(k);
       for (int i = 0; k == kMain && i < 8; ++i) reference->Draw(input->Record());
     }
@@ -93,26 +95,37 @@ TEST_F(BenchGpuTest, ThePluginsPassTimingLinesParse) {
   }
   const std::string printed = ::testing::internal::GetCapturedStderr();
   diagnostics::testing::SetPassTimesOn(false);
+  diagnostics::testing::SetPassTimesDetailOn(false);
   diagnostics::testing::ResetProcessState();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
+  const std::vector<std::string> labels = {"stab", "fields", "hist", "pre", "state", "main", "blit", "debris"};
   std::istringstream lines(printed);
   std::string line;
-  int parsed = 0;
+  std::vector<bench::PassTimes> windows;
   while (std::getline(lines, line)) {
-    const auto times = bench::ParsePassTimesLine(line);
-    ASSERT_TRUE(times) << line;
-    const std::vector<std::string> labels(diagnostics::kPassSlotLabels,
-                                          diagnostics::kPassSlotLabels + diagnostics::kPassSlots);
-    ASSERT_EQ(times->labels, labels);
-    EXPECT_GT(times->ms[kMain], 0.0) << line;
-    for (int k = 0; k < diagnostics::kPassSlots; ++k) {
-      if (k == kMain) continue;
-      EXPECT_LT(times->ms[k], times->ms[kMain]) << labels[k] << ": " << line;
+    if (const auto times = bench::ParsePassTimesLine(line)) {
+      ASSERT_EQ(times->labels, labels);
+      EXPECT_FALSE(bench::ParsePassDetailLine(line));
+      windows.push_back(*times);
+      continue;
     }
-    ++parsed;
+    const auto detail = bench::ParsePassDetailLine(line);
+    ASSERT_TRUE(detail) << line;
+    ASSERT_FALSE(windows.empty()) << "a detail line follows its line";
+    EXPECT_EQ(detail->labels, std::vector<std::string>{"debris_bin"});
+    EXPECT_TRUE(bench::AddPassDetail(&windows.back(), *detail));
   }
-  EXPECT_EQ(parsed, 2) << "one line per " << bench::kPassWindow << " frames:\n" << printed;
+  ASSERT_EQ(windows.size(), 2u) << "one line per " << bench::kPassWindow << " frames:\n" << printed;
+  for (const bench::PassTimes& times : windows) {
+    ASSERT_EQ(times.labels.size(), labels.size() + 1) << printed;
+    EXPECT_EQ(times.parts, 1u);
+    EXPECT_GT(times.ms[kMain], 0.0) << printed;
+    for (std::size_t k = 0; k < times.labels.size(); ++k) {
+      if (k == kMain) continue;
+      EXPECT_LT(times.ms[k], times.ms[kMain]) << times.labels[k] << ": " << printed;
+    }
+  }
 }
 
 }  // namespace

@@ -117,6 +117,36 @@ TEST(BenchPassTimesLine, RefusesEverythingElse) {
   for (const char* line : bad) EXPECT_FALSE(ParsePassTimesLine(line)) << line;
 }
 
+// The detail line has its own heading and the same grammar; its parts join
+// the window printed before it and stay out of the stages' sum.
+TEST(BenchPassTimesLine, TheDetailLineAddsPartsToItsWindow) {
+  const auto detail = ParsePassDetailLine("pass detail ms: debris_bin 2.500\r\n");
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->labels, std::vector<std::string>{"debris_bin"});
+  EXPECT_EQ(detail->ms, std::vector<double>{2.5});
+  // Neither reader takes the other's line, nor a detail line that is no
+  // such line.
+  for (const char* bad : {"pass detail ms: debris_bin 2.500", "pass detail ms:"})
+    EXPECT_FALSE(ParsePassTimesLine(bad)) << bad;
+  for (const char* bad : {"passes ms: stab 1.000", "pass detail ms:", "pass detail ms: debris_bin",
+                          "pass detail ms: debris_bin -1.000", "pass detail ms: debris_bin 1.0 debris_bin 2.0"})
+    EXPECT_FALSE(ParsePassDetailLine(bad)) << bad;
+
+  PassTimes window = *ParsePassTimesLine("passes ms: stab 1.000 main 4.000 debris 3.000");
+  const PassTimes plain = window;
+  EXPECT_DOUBLE_EQ(StageSum(window), 8.0);
+  ASSERT_TRUE(AddPassDetail(&window, *detail));
+  EXPECT_EQ(window.labels, (std::vector<std::string>{"stab", "main", "debris", "debris_bin"}));
+  EXPECT_EQ(window.ms, (std::vector<double>{1.0, 4.0, 3.0, 2.5}));
+  EXPECT_EQ(window.parts, 1u);
+  EXPECT_DOUBLE_EQ(StageSum(window), 8.0) << "the part is in debris already";
+  EXPECT_FALSE(AddPassDetail(&window, *detail)) << "a part it has";
+  EXPECT_EQ(window.labels.size(), 4u);
+  // Windows are averaged only with windows of the same columns.
+  EXPECT_EQ(MeanPassTimes({window, plain, window}, ChooseWindows(3, 0)), window);
+  EXPECT_EQ(MeanPassTimes({plain, window}, ChooseWindows(2, 0)), plain);
+}
+
 TEST(BenchWindows, WarmupWindowsAreLeftOutWhenLaterOnesExist) {
   struct Case {
     int windows, warmup;

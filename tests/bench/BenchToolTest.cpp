@@ -10,7 +10,6 @@
 
 #include "BenchStats.h"
 #include "HostOs.h"
-#include "diagnostics/Diagnostics.h"
 
 namespace {
 
@@ -69,12 +68,21 @@ TEST(BenchTool, ATinyRunPrintsItsTables) {
     const std::string stageTitle = "GPU time per stage";
     EXPECT_EQ(run.output.find(stageTitle) != std::string::npos, passTimes) << run.output;
     if (!passTimes) continue;
-    // The stages, their sum and the window count.
+    // The eight stages of the plug-in's line, the binning part of its
+    // detail line, the stages' sum and the window count.
+    const std::string header =
+        "size            stab   fields     hist      pre    state    "
+        " main     blit   debris debris_bin      sum  windows";
+    EXPECT_NE(run.output.find(header), std::string::npos) << run.output;
     const std::vector<double> stages = Row(run.output, stageTitle, "64x36 ");
-    ASSERT_EQ(stages.size(), diagnostics::kPassSlots + 2u) << run.output;
+    ASSERT_EQ(stages.size(), 11u) << run.output;
     constexpr int kMain = 5;
     EXPECT_GT(stages[kMain], 0.0) << run.output;
-    EXPECT_EQ(stages[diagnostics::kPassSlots + 1], 1.0) << "one window";
+    double sum = 0;
+    for (int k = 0; k < 8; ++k) sum += stages[k];
+    EXPECT_NEAR(stages[9], sum, 0.005) << "the part is left out of the sum";
+    EXPECT_EQ(stages[10], 1.0) << "one window";
+    EXPECT_NE(run.output.find("debris_bin: a part of the stage"), std::string::npos) << run.output;
   }
 }
 

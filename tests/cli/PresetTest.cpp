@@ -68,6 +68,10 @@ TEST(Preset, EveryMistakeNamesItsLine) {
       {"[input]\nsize = 640 by 360\n", "p:2: size = \"640 by 360\": expected WIDTHxHEIGHT"},
       {"[input]\nkey = chroma\n", "p:2: key = chroma: the key is alpha or luma"},
       {"\n\n[input]\nzoom = 2\n", "p:4: unknown input setting \"zoom\""},
+      {"[parameters]\nLoop Time = 4\nGain = 1\nLoop_time = 8\n", "p:4: \"Loop_time\" is set again (first on line 2)"},
+      {"[input]\nsize = 64x36\n[parameters]\nGain = 1\n[input]\nsize = 32x18\n",
+       "p:6: \"size\" is set again (first on line 2)"},
+      {"[input]\nfit = stretch\n", "p:2: fit = \"stretch\": the fit is \"bars\" or \"crop\""},
   };
   for (const Case& c : cases) {
     Preset p;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 #include "Fixtures.h"
 #include "GlContext.h"
@@ -25,12 +26,58 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DebrisAllocation, TheCounterSeesNewAndMalloc) {
-  void* (*volatile allocate)(std::size_t) = &std::malloc;
-  alloc::Start();
-  std::free(allocate(16));
-  ::operator delete(::operator new(16));
-  EXPECT_EQ(alloc::Stop(), 2);
+// Each way code can take memory from the heap counts once, so a frame that
+// allocates through any of them cannot pass as allocation-free. The C calls
+// go through volatile pointers so that the compiler cannot drop a pair.
+struct alignas(64) OverAligned {
+  float lane[16];
+};
+void* (*volatile gMalloc)(std::size_t) = &std::malloc;
+void* (*volatile gCalloc)(std::size_t, std::size_t) = &std::calloc;
+void* (*volatile gRealloc)(void*, std::size_t) = &std::realloc;
+int (*volatile gPosixMemalign)(void**, std::size_t, std::size_t) = &posix_memalign;
+void* (*volatile gAlignedAlloc)(std::size_t, std::size_t) = &std::aligned_alloc;
+// A new-expression whose result goes nowhere may be left out altogether.
+template <typename T>
+T* Escape(T* p) {
+  static T* volatile kept;
+  kept = p;
+  return kept;
+}
+
+TEST(DebrisAllocation, TheCounterSeesEveryWayToAllocate) {
+  struct Way {
+    const char* name;
+    void (*allocateAndFree)();
+  };
+  const Way ways[] = {
+      {"malloc", [] { std::free(gMalloc(16)); }},
+      {"calloc", [] { std::free(gCalloc(4, 4)); }},
+      {"realloc", [] { std::free(gRealloc(nullptr, 16)); }},
+      {"posix_memalign",
+       [] {
+         void* p = nullptr;
+         ASSERT_EQ(gPosixMemalign(&p, 64, 16), 0);
+         std::free(p);
+       }},
+      {"aligned_alloc", [] { std::free(gAlignedAlloc(64, 64)); }},
+      {"operator new", [] { ::operator delete(::operator new(16)); }},
+      {"operator new[]", [] { delete[] Escape(new char[16]); }},
+      {"nothrow new", [] { ::operator delete(::operator new(16, std::nothrow)); }},
+      {"aligned new",
+       [] { ::operator delete(::operator new(16, std::align_val_t{64}), std::align_val_t{64}); }},
+      {"aligned new[]", [] { delete[] Escape(new OverAligned[2]); }},
+      {"new of an over-aligned type", [] { delete Escape(new OverAligned); }},
+      {"aligned nothrow new",
+       [] {
+         ::operator delete(::operator new(16, std::align_val_t{64}, std::nothrow), std::align_val_t{64});
+       }},
+  };
+  for (const Way& way : ways) {
+    alloc::Start();
+    way.allocateAndFree();
+    EXPECT_EQ(alloc::Stop(), 1) << way.name;
+  }
 }
 
 TEST(DebrisAllocation, ARunningStageAllocatesNothingPerFrame) {

@@ -95,6 +95,15 @@ TEST_F(DebrisFrame, OffRendersExactlyAsWithoutDebris) {
   for (int f = 0; f < 6; ++f) {
     const double t = 1.0 + f * kStep;
     harness::Image want = Render(plain, t);
+    // Equal frames prove nothing if they are blank or broken: the plain
+    // frame is valid, and the figure is there in colour, not around it.
+    ASSERT_EQ(harness::PremultipliedProblems(want), "") << "frame " << f;
+    EXPECT_EQ(StateChanges(), "") << "frame " << f;
+    const harness::Image input = harness::Performer(kW, kH, t);
+    EXPECT_GT(harness::MeanAlphaWhere(want, input, true), 0.5) << "frame " << f;
+    EXPECT_LT(harness::MeanAlphaWhere(want, input, false), 0.05) << "frame " << f;
+    const harness::Rgba mean = harness::Mean(want);
+    EXPECT_GT(mean.r + mean.g + mean.b, 0.05) << "frame " << f;
     for (DORO_Sand* fx : {&tiny, &none}) {
       harness::Image got = Render(*fx, t);
       EXPECT_EQ(harness::MaxDifference(got, want), 0.0) << "frame " << f;

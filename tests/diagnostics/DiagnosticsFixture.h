@@ -76,7 +76,9 @@ class DiagnosticsTest : public ::testing::Test {
     platform::testing::SetCandidateFolders(&FakeFolders);
     diagnostics::testing::ResetProcessState();
     passTimesWas_ = diagnostics::PassTimesOn();
+    detailWas_ = diagnostics::PassTimesDetailOn();
     diagnostics::testing::SetPassTimesOn(false);
+    diagnostics::testing::SetPassTimesDetailOn(false);
     target_ = testkit::MakeTarget(16, 16, GL_RGBA8);
   }
 
@@ -88,6 +90,7 @@ class DiagnosticsTest : public ::testing::Test {
       ctx_.reset();
     }
     diagnostics::testing::SetPassTimesOn(passTimesWas_);
+    diagnostics::testing::SetPassTimesDetailOn(detailWas_);
     platform::testing::SetMonotonicClock(nullptr);
     platform::testing::SetCandidateFolders(nullptr);
     SetEnv("FX_PERF", nullptr);
@@ -115,7 +118,7 @@ class DiagnosticsTest : public ::testing::Test {
              int height = 1080, double scale = 1.0) {
     g_now = begin;
     log.PerfFrameBegin();
-    for (int k = 0; k < diagnostics::kPassSlots; ++k) {
+    for (int k = 0; k < diagnostics::kTimerPoints; ++k) {
       diagnostics::PassTimerBegin(k);
       Work();
     }
@@ -140,6 +143,7 @@ class DiagnosticsTest : public ::testing::Test {
  private:
   RenderTarget target_;  // 16 x 16 RGBA8
   bool passTimesWas_ = false;
+  bool detailWas_ = false;
 };
 
 }  // namespace diagtest

@@ -101,10 +101,11 @@ TEST_F(FakeHostTest, StateAndValidityChecksCatchEachFault) {
       } else {
         EXPECT_EQ(changes, "") << c.fault;
       }
-      // Ending on unit 1 is only acceptable when the expectations say so.
+      // The active unit is never among the allowances: a frame hands back
+      // the one the host had.
       if (!c.expectedChange) {
-        EXPECT_NE(host->StateChanges(StateExpectations::Unchanged()).find("active texture unit: 0 -> 1"),
-                std::string::npos);
+        EXPECT_EQ(host->StateChanges(StateExpectations::Unchanged()).find("active texture unit"),
+                  std::string::npos);
       }
       const std::string problems = PremultipliedProblems(host->ReadOutput());
       EXPECT_EQ(problems.empty(), !c.invalidPixels) << c.fault << ": " << problems;

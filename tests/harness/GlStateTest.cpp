@@ -40,7 +40,8 @@ TEST(GlStateSnapshot, CapturesTheStateAndAllowsOnlyWhatIsExpected) {
     bool allowedForPluginFrame;
   };
   const Case cases[] = {
-      {"end on unit 1", [](GLuint) { glActiveTexture(GL_TEXTURE1); }, "active texture unit: 0 -> 1", true},
+      // A frame hands the host back the unit it had active, whichever.
+      {"end on unit 1", [](GLuint) { glActiveTexture(GL_TEXTURE1); }, "active texture unit: 0 -> 1", false},
       {"end on unit 3", [](GLuint) { glActiveTexture(GL_TEXTURE3); }, "active texture unit: 0 -> 3", false},
       {"unbind unit 5",
        [](GLuint) {

@@ -25,9 +25,11 @@ struct ToolRun {
   std::string output;  // standard output and error together
 };
 
-// Runs qsharness with the arguments, as a user runs it.
-inline ToolRun RunTool(std::vector<std::string> args) {
+// Runs qsharness with the arguments, as a user runs it, after `prefix` (a
+// command that runs it, if any).
+inline ToolRun RunTool(std::vector<std::string> args, std::vector<std::string> prefix = {}) {
   args.insert(args.begin(), QS_HARNESS_TOOL);
+  args.insert(args.begin(), prefix.begin(), prefix.end());
   ToolRun run;
   std::string why;
   EXPECT_TRUE(harness::RunAndCapture(args, &run.output, &run.code, &why, true)) << why;

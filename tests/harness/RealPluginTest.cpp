@@ -41,11 +41,12 @@ class RealPluginTest : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<FrameHost> MakeHost(int w, int h, bool busy = false) {
+  std::unique_ptr<FrameHost> MakeHost(int w, int h, bool busy = false, int activeUnit = 0) {
     FrameHostOptions options;
     options.width = w;
     options.height = h;
     options.busyHostState = busy;
+    options.activeUnit = activeUnit;
     options.inputPadding = {255, 0, 255, 255};  // must never reach the output
     std::string why;
     auto host = FrameHost::Create(*plugin, options, &why);
@@ -106,16 +107,34 @@ TEST_F(RealPluginTest, DescribesItselfToTheHarness) {
 }
 
 TEST_F(RealPluginTest, RendersCleanFramesAndLeavesTheHostStateAlone) {
-  for (bool busy : {false, true}) {
-    auto host = MakeHost(80, 45, busy);  // the picture fills 80x45 of a 128x64 texture
+  // The host's active unit comes back whichever it is: 0, or one the
+  // plug-in's own passes bind (5 carries a field).
+  struct Host {
+    bool busy;
+    int activeUnit;
+    const char* label;
+  };
+  for (const Host& h : {Host{false, 0, "quiet host"}, Host{true, 0, "busy host"},
+                        Host{true, 5, "busy host on unit 5"}}) {
+    auto host = MakeHost(80, 45, h.busy, h.activeUnit);  // the picture fills 80x45 of a 128x64 texture
     ASSERT_TRUE(host);
-    const Image last = RenderChecked(*host, 0, 4, busy ? "busy host" : "quiet host");
+    const Image last = RenderChecked(*host, 0, 4, h.label);
+    EXPECT_EQ(host->StateBefore().activeTexture, h.activeUnit) << h.label;
+    EXPECT_EQ(host->StateAfter().activeTexture, h.activeUnit) << h.label;
     // A tenth of a second into the loop the figure stands where it is,
     // eroding only at its downwind edge, and nothing is drawn away from it.
     const Image input = Performer(80, 45, 3 / 30.0);
     EXPECT_GT(MeanAlphaWhere(last, input, true), 0.7);
     EXPECT_LT(MeanAlphaWhere(last, input, false), 0.02);
   }
+  // The debris stage draws the final picture with units of its own.
+  auto host = MakeHost(80, 45, true, 5);
+  ASSERT_TRUE(host);
+  std::string why;
+  ASSERT_TRUE(host->Instance().Set("Material", "Sand Dust", &why)) << why;
+  ASSERT_TRUE(host->Instance().Set("Debris", "1", &why)) << why;
+  RenderChecked(*host, 0, 4, "busy host on unit 5, debris");
+  EXPECT_EQ(host->StateAfter().activeTexture, 5);
 }
 
 TEST_F(RealPluginTest, ManualProgressRunsFromWholeToGone) {

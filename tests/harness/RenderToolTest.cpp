@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +43,7 @@ int VideoFrames(const std::string& path) {
 // The first frame of a video, decoded at its own size.
 Image FirstVideoFrame(const std::string& path, int width, int height) {
   std::string why;
-  auto reader = VideoReader::Open(path, width, height, 10, &why);
+  auto reader = VideoReader::Open(path, width, height, 10, Fit::kBars, &why);
   Image frame;
   EXPECT_TRUE(reader && reader->Next(&frame)) << path << ": " << why;
   return frame;
@@ -171,6 +172,81 @@ TEST_F(RenderToolTest, PicturesAndVideosAreUsableInputs) {
   }
 }
 
+// The box around the pixels where `inside` holds: {x, y, width, height}.
+template <typename Inside>
+Rect Bounds(const Image& image, Inside inside) {
+  int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (inside(image.At(x, y))) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  return x1 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+TEST_F(RenderToolTest, FootageKeepsItsShapeInAFrameOfAnotherShape) {
+  // A white disc on an opaque red square, as a picture and as a video (and
+  // as a video stored with pixels twice as wide as they are high, squeezed
+  // to half its width), rendered through the stand-in into a 2:1 frame.
+  constexpr int kSide = 60, kRadius = 20;
+  Image square = SolidColor(kSide, kSide, 0.8, 0.1, 0.1, 1);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x)
+      if (std::hypot(x + 0.5 - kSide / 2.0, y + 0.5 - kSide / 2.0) < kRadius)
+        for (int c = 0; c < 3; ++c) square.At(x, y)[c] = 255;
+  std::string why, log;
+  int code = -1;
+  ASSERT_TRUE(WritePng(In("disc.png"), square, &why)) << why;
+  for (const auto& [name, squeeze] : {std::pair{"disc.mp4", ""}, std::pair{"squeezed.mp4", ",scale=30:60,setsar=2"}}) {
+    ASSERT_TRUE(RunAndCapture({"ffmpeg", "-hide_banner", "-loglevel", "error", "-loop", "1", "-i", In("disc.png"),
+                               "-t", "0.3", "-vf", std::string("format=yuv444p") + squeeze, "-c:v", "libx264",
+                               "-crf", "1", In(name)},
+                              &log, &code, &why, true))
+        << why;
+    ASSERT_EQ(code, 0) << log;
+  }
+  auto white = [](const std::uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[3] > 200; };
+  auto opaque = [](const std::uint8_t* p) { return p[3] > 128; };
+  for (const char* input : {"disc.png", "disc.mp4", "squeezed.mp4"}) {
+    SCOPED_TRACE(input);
+    // Whole, with transparent bars left and right: the square stays square
+    // and the disc round, both 60 high in the middle of the frame.
+    ToolRun run = RunTool({"render", "--plugin", QS_FAKE_PLUGIN_PATH, "--input", In(input), "--size", "120x60",
+                           "--duration", "0", "--out", In("bars.png")});
+    ASSERT_EQ(run.code, 0) << run.output;
+    Image out;
+    ASSERT_TRUE(ReadImageFile(In("bars.png"), &out, &why)) << why;
+    const Rect picture = Bounds(out, opaque), disc = Bounds(out, white);
+    EXPECT_NEAR(picture.x, 30, 1);
+    EXPECT_NEAR(picture.width, 60, 2);
+    EXPECT_EQ(picture.height, 60);
+    EXPECT_NEAR(disc.width, 2 * kRadius, 2);
+    EXPECT_NEAR(disc.height, 2 * kRadius, 2);
+    EXPECT_NEAR(disc.x + disc.width / 2.0, 60, 1.5);
+    EXPECT_EQ(Coverage(out, 0.01, {0, 0, 28, 60}), 0.0) << "the bar is transparent";
+
+    // Cropped to fill: the picture covers the frame, scaled by 2, so the
+    // disc is 80 wide and cut to the frame's 60 rows.
+    run = RunTool({"render", "--plugin", QS_FAKE_PLUGIN_PATH, "--input", In(input), "--size", "120x60", "--fit",
+                   "crop", "--duration", "0", "--out", In("crop.png")});
+    ASSERT_EQ(run.code, 0) << run.output;
+    ASSERT_TRUE(ReadImageFile(In("crop.png"), &out, &why)) << why;
+    EXPECT_EQ(Coverage(out, 0.99), 1.0);
+    const Rect cut = Bounds(out, white);
+    EXPECT_NEAR(cut.width, 4 * kRadius, 3);
+    EXPECT_EQ(cut.height, 60);
+  }
+  // The same fit from a preset, and a bad fit named with its option.
+  std::ofstream(In("crop.preset")) << "[input]\nsource = " << In("disc.png") << "\nsize = 120x60\nfit = crop\n";
+  ToolRun run = RunTool({"render", "--plugin", QS_FAKE_PLUGIN_PATH, "--preset", In("crop.preset"), "--duration", "0",
+                         "--out", In("preset.png")});
+  ASSERT_EQ(run.code, 0) << run.output;
+  Image out;
+  ASSERT_TRUE(ReadImageFile(In("preset.png"), &out, &why)) << why;
+  EXPECT_EQ(Coverage(out, 0.99), 1.0);
+  run = RunTool({"render", "--plugin", QS_FAKE_PLUGIN_PATH, "--fit", "stretch", "--out", In("x.png")});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.output.find("--fit"), std::string::npos) << run.output;
+}
+
 TEST_F(RenderToolTest, BadRequestsFailCleanlyWithoutOutput) {
   std::ofstream(In("not_a_video.mp4")) << "plain text";
   std::ofstream(In("not_a_picture.png")) << "plain text";
@@ -237,6 +313,51 @@ TEST_F(RenderToolTest, SoakRunsEveryPhaseAndRefusesBadCounts) {
   EXPECT_EQ(RunTool({"soak", "--plugin", "no-such-plugin"}).code, 1);
 }
 
+TEST_F(RenderToolTest, AVideoInputStopsWithoutTheDecoderComplaining) {
+  // A render shorter than its video stops the decoder while it is blocked
+  // writing a frame larger than the pipe holds. On one processor the
+  // decoder, woken by its pipe closing, used to print a broken pipe before
+  // its end came; a few runs showed it nearly every time.
+  std::string why, log;
+  int code = -1;
+  ASSERT_TRUE(RunAndCapture({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                             "testsrc=size=320x240:rate=10", "-t", "3", "-pix_fmt", "yuv420p", In("long.mp4")},
+                            &log, &code, &why, true))
+      << why;
+  ASSERT_EQ(code, 0) << log;
+  for (int run = 0; run < 6; ++run) {
+    const ToolRun render = RunTool({"render", "--plugin", QS_FAKE_PLUGIN_PATH, "--input", In("long.mp4"), "--fps",
+                                    "10", "--duration", "0.2", "--out", In("still.png")},
+                                   {"taskset", "-c", "0"});
+    ASSERT_EQ(render.code, 0) << render.output;
+    EXPECT_EQ(render.output.find("Broken pipe"), std::string::npos) << "run " << run << ":\n" << render.output;
+    EXPECT_EQ(render.output.find("av_"), std::string::npos) << "run " << run << ":\n" << render.output;
+  }
+}
+
+TEST_F(RenderToolTest, APngSequenceReplacesTheFramesOfAnEarlierLongerRender) {
+  fs::create_directories(dir / "frames");
+  for (int i = 0; i < 10; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frames/frame_%05d.png", i);
+    std::ofstream(In(name)) << "an earlier frame";
+  }
+  std::ofstream(In("frames/notes.txt")) << "not a frame: kept";
+  std::ofstream(In("frames/frame_1.png")) << "not a name the tool writes: kept";
+  const ToolRun run = RunTool({"render", "--plugin", QS_FAKE_PLUGIN_PATH, "--size", "16x9", "--fps", "10",
+                               "--duration", "0.3", "--out", In("frames") + "/"});
+  ASSERT_EQ(run.code, 0) << run.output;
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir / "frames")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"frame_00000.png", "frame_00001.png", "frame_00002.png",
+                                             "frame_1.png", "notes.txt"}));
+  Image frame;
+  std::string why;
+  EXPECT_TRUE(ReadImageFile(In("frames/frame_00002.png"), &frame, &why)) << why;
+  EXPECT_EQ(frame.width, 16);
+}
+
 // Failures that come only after frames were rendered: the plug-in failing a
 // frame, a video damaged part-way, an encoder that cannot write, and an
 // output that cannot be moved into place. Outputs from an earlier run are
@@ -278,6 +399,7 @@ TEST_F(RenderToolTest, FailuresDuringARunLeaveTheFolderAsItWas) {
     } else {
       fs::create_directories(dir / "frames");
       std::ofstream(In("frames/frame_00000.png")) << "an earlier frame";
+      std::ofstream(In("frames/frame_00099.png")) << "an earlier, longer render's frame";
       std::ofstream(In("frames/notes.txt")) << "not ours";
       if (c.inTheWay) {
         fs::create_directories(dir / c.inTheWay);

@@ -26,7 +26,7 @@ TEST_F(PipelineFrame, PassThroughFrameReachesTheHostWithStateRestored) {
   EXPECT_EQ(r.output, FrameOutput::kHost);
   EXPECT_TRUE(r.stabilised);  // Person scope, Edge_Smooth 0.8
   EXPECT_FALSE(r.revealed);
-  EXPECT_EQ(after_.activeTexture, 1);
+  EXPECT_EQ(after_.activeTexture, 0);
   for (int u = 0; u < harness::kSnapshotTextureUnits; ++u) EXPECT_EQ(after_.textures2D[u], 0) << u;
 
   const harness::Image out = Output();
@@ -131,6 +131,36 @@ TEST_F(PipelineFrame, BusyHostKeepsItsOwnBindings) {
   glBindVertexArray(0);
   glDeleteVertexArrays(1, &vao);
   glDeleteTextures(1, &tex);
+}
+
+// A host that binds its own texture after the call without choosing a unit
+// binds it on the unit it had active: every frame hands that unit back,
+// whichever output the frame has and also when it fails. Unit 5 is one the
+// passes bind themselves, 13 one they never touch.
+TEST_F(PipelineFrame, TheHostsActiveUnitComesBack) {
+  prig::EffectSetup setup;
+  setup.pre = true;
+  setup.state = true;
+  setup.history = 2;
+  auto& fx = AddEffect(setup);
+  double t = 1.0;
+  for (int unit : {0, 5, 13}) {
+    hostUnit_ = unit;
+    for (float scale : {float(fxparam::kRenderFull), float(fxparam::kRender50)}) {
+      fx.Set(fxparam::kRenderScale, scale);
+      ASSERT_EQ(Frame(fx, t += 1 / 60.0), kFFSuccess);
+      EXPECT_EQ(fx.Pipe().LastFrame().output,
+                scale == fxparam::kRenderFull ? FrameOutput::kHost : FrameOutput::kScaled);
+      EXPECT_EQ(before_.activeTexture, unit);
+      EXPECT_EQ(after_.activeTexture, unit) << "scale option " << scale;
+      EXPECT_EQ(StateChanges(), "") << "unit " << unit;
+    }
+    inputMissing_ = true;
+    EXPECT_EQ(Frame(fx, t += 1 / 60.0), kFFFail);
+    EXPECT_EQ(after_.activeTexture, unit) << "a failed frame";
+    inputMissing_ = false;
+  }
+  hostUnit_ = 0;
 }
 
 TEST_F(PipelineFrame, AFrameWithoutInputDrawsNothing) {

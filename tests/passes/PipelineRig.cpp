@@ -120,6 +120,7 @@ FFResult PipelineRig::Frame(FXBase& fx, double hostTime, float barPhase,
   FFGLTextureStruct record = input_->Record();
   FFGLTextureStruct* records[1] = {&record};
   ProcessOpenGLStruct frame{inputMissing_ ? 0u : 1u, records, output_->Framebuffer()};
+  glActiveTexture(GL_TEXTURE0 + GLenum(hostUnit_));
   before_ = harness::GlStateSnapshot::Capture();
   const FFResult r = fx.ProcessFrame(frame);
   after_ = harness::GlStateSnapshot::Capture();

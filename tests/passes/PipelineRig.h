@@ -112,6 +112,7 @@ class PipelineRig : public ::testing::Test {
   std::unique_ptr<harness::HostFramebuffer> output_;
   std::array<float, 4> clearColor_ = harness::kUnwrittenSentinel;
   bool inputMissing_ = false;  // send a frame record without input texture
+  int hostUnit_ = 0;           // the texture unit the host has active at the call
   harness::GlStateSnapshot before_, after_;
 };
 

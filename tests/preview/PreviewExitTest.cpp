@@ -21,6 +21,8 @@
 #include <thread>
 
 #include "HostOs.h"
+#include "ImageChecks.h"
+#include "ImageIo.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -81,7 +83,8 @@ class PreviewExitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("qs_preview_exit_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("qs_preview_exit_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -140,6 +143,14 @@ TEST_F(PreviewExitTest, QuitsWithAVideoInput) {
       << why;
   ASSERT_EQ(code, 0) << output;
   QuitsAndLeavesNothing(In("clip.mp4"));
+  // The 4:3 clip in the 16:9 picture keeps its shape: 72x54 in the middle,
+  // with transparent bars 12 pixels wide at the sides.
+  harness::Image last;
+  ASSERT_TRUE(harness::ReadImageFile(In("last.png"), &last, &why)) << why;
+  ASSERT_EQ(last.width, 96);
+  EXPECT_EQ(harness::Coverage(last, 0.01, {0, 0, 11, 54}), 0.0);
+  EXPECT_EQ(harness::Coverage(last, 0.01, {85, 0, 11, 54}), 0.0);
+  EXPECT_GT(harness::Coverage(last, 0.5, {12, 0, 72, 54}), 0.5);
 }
 
 TEST_F(PreviewExitTest, QuitsWithALiveStreamAsACameraGivesIt) {

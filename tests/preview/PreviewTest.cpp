@@ -34,10 +34,12 @@ class PreviewTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
   std::string In(const std::string& name) const { return (dir / name).string(); }
 
-  // Runs the preview on a display of its own; its output in *output.
-  int Preview(std::vector<std::string> args, std::string* output) {
+  // Runs the preview on a display of its own (in the folder `cwd`, when
+  // given); its output in *output.
+  int Preview(std::vector<std::string> args, std::string* output, const std::string& cwd = "") {
     args.insert(args.begin(), {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24", QS_PREVIEW_TOOL, "--plugin",
                                QS_PLUGIN_PATH, "--fps", "10"});
+    if (!cwd.empty()) args.insert(args.begin(), {"env", "-C", cwd});
     int code = -1;
     std::string why;
     EXPECT_TRUE(RunAndCapture(args, output, &code, &why, true)) << why;
@@ -200,6 +202,52 @@ TEST_F(PreviewTest, APresetSavedInThePreviewRendersTheSameFramesInTheRenderTool)
   const Image previewed = Read("preview.png"), rendered = Read("render.png");
   EXPECT_LE(MaxDifference(previewed, rendered), 2 / 255.0);
   EXPECT_GT(Coverage(Premultiplied(rendered), 0.1), 0.01) << "not an empty frame";
+}
+
+TEST_F(PreviewTest, RecordingsRunOnHostTimeAndNewFilesNeverReplaceAnEarlierRunsFiles) {
+  // An earlier run's snapshot and recording, under the names the buttons use.
+  std::ofstream(In("qspreview-1.png")) << "an earlier snapshot";
+  std::ofstream(In("qspreview-1.mp4")) << "an earlier recording";
+  // The buttons' snapshot and recording, as the panel makes them: the
+  // recording holds frames 3 to 12, 0.9 s of host time at 10 frames a second.
+  std::ofstream(In("actions.txt")) << "2 snapshot\n"
+                                      "2 record\n"
+                                      "12 record\n"
+                                      "13 quit\n";
+  std::string output;
+  ASSERT_EQ(Preview({"--size", "64x36", "--window", "600x300", "--script", In("actions.txt")}, &output, dir.string()), 0)
+      << output;
+  std::ifstream png(In("qspreview-1.png")), mp4(In("qspreview-1.mp4"));
+  std::string earlierPng, earlierMp4;
+  std::getline(png, earlierPng);
+  std::getline(mp4, earlierMp4);
+  EXPECT_EQ(earlierPng, "an earlier snapshot");
+  EXPECT_EQ(earlierMp4, "an earlier recording");
+  EXPECT_NE(output.find("snapshot written to " + In("qspreview-2.png")), std::string::npos) << output;
+  EXPECT_NE(output.find("recording written to " + In("qspreview-2.mp4")), std::string::npos) << output;
+  EXPECT_EQ(Read("qspreview-2.png").width, 64);
+
+  // At 30 frames a second of host time, 0.9 s after the first frame: 28.
+  std::string frames, why;
+  int code = -1;
+  ASSERT_TRUE(RunAndCapture({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                             "stream=nb_read_frames,r_frame_rate", "-of", "csv=p=0", "file:" + In("qspreview-2.mp4")},
+                            &frames, &code, &why))
+      << why;
+  ASSERT_EQ(code, 0) << frames;
+  EXPECT_EQ(frames.substr(0, frames.find('\n')), "30/1,28");
+}
+
+TEST(PanelValues, ShowAPrecisionThatFitsTheRange) {
+  struct Case {
+    float value, lo, hi;
+    const char* text;
+  };
+  const Case cases[] = {
+      {12.0f, 1, 30, "12.0"},  {0.5f, 0, 1, "0.50"},        {80.0f, 0, 360, "80"},
+      {0.25f, 0, 0.1f, "0.250"}, {-0.001f, -1, 1, "0.00"}, {1234.6f, 0, 10000, "1235"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ValueInRange(c.value, c.lo, c.hi), c.text) << c.lo << " to " << c.hi;
 }
 
 TEST_F(PreviewTest, BadScriptsAndOptionsAreRefusedWithTheLineOrOption) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "golden/LoadedPluginTest.h"
 #include "GlContext.h"
 #include "HostFrame.h"
 #include "HostOs.h"
@@ -71,24 +72,21 @@ std::string Describe(const Image& a, const Image& b) {
   return s.str();
 }
 
-class ReferenceFrames : public ::testing::TestWithParam<Scene> {
+// The normal build is the fixture's plug-in; the reference build is loaded
+// beside it.
+class ReferenceFrames : public golden::LoadedPluginTest<Scene> {
  protected:
-  static void SetUpTestSuite() { harness::SetEnvironmentVariable("FX_DEMO_CLOCK", "1"); }
-
   void SetUp() override {
+    golden::LoadedPluginTest<Scene>::SetUp();
+    if (HasFatalFailure()) return;
     std::string why;
-    context_ = harness::GlContext::Create(&why);
-    ASSERT_TRUE(context_) << why;
-    normal_ = harness::PluginLoader::Load(QS_PLUGIN_PATH, &why);
-    ASSERT_TRUE(normal_) << why;
     reference_ = harness::PluginLoader::Load(QS_REFERENCE_PLUGIN_PATH, &why);
     ASSERT_TRUE(reference_) << why;
   }
 
   void TearDown() override {
-    if (context_) {
-      EXPECT_TRUE(context_->TakeErrors().empty());
-    }
+    reference_.reset();
+    golden::LoadedPluginTest<Scene>::TearDown();
   }
 
   std::unique_ptr<harness::FrameHost> Host(const harness::PluginLoader& plugin, const Scene& scene) {
@@ -111,13 +109,12 @@ class ReferenceFrames : public ::testing::TestWithParam<Scene> {
     return host;
   }
 
-  std::unique_ptr<harness::GlContext> context_;  // destroyed last
-  std::unique_ptr<harness::PluginLoader> normal_, reference_;
+  std::unique_ptr<harness::PluginLoader> reference_;
 };
 
 TEST_P(ReferenceFrames, NormalBuildGivesTheReferenceBytes) {
   const Scene& scene = GetParam();
-  auto normal = Host(*normal_, scene);
+  auto normal = Host(*plugin_, scene);
   auto reference = Host(*reference_, scene);
   ASSERT_TRUE(normal && reference);
   double covered = 0.0;

@@ -1,10 +1,15 @@
 #include "support/AllocationCounter.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+
+#if defined(_WIN32)
+#include <malloc.h>
+#endif
 
 #if defined(__GLIBC__)
 #include <link.h>
@@ -15,6 +20,7 @@
 extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
 extern "C" void* __libc_realloc(void*, std::size_t);
+extern "C" void* __libc_memalign(std::size_t, std::size_t);
 #endif
 
 namespace {
@@ -74,6 +80,26 @@ void* RawAllocate(std::size_t n) {
   return std::malloc(n);
 #endif
 }
+
+// The same for the aligned forms, with the release that matches.
+void* RawAllocateAligned(std::size_t n, std::size_t alignment) {
+  if (alignment < sizeof(void*)) alignment = sizeof(void*);
+#if defined(__GLIBC__)
+  return __libc_memalign(alignment, n);
+#elif defined(_WIN32)
+  return _aligned_malloc(n, alignment);
+#else
+  void* p = nullptr;
+  return posix_memalign(&p, alignment, n) == 0 ? p : nullptr;
+#endif
+}
+void RawFreeAligned(void* p) {
+#if defined(_WIN32) && !defined(__GLIBC__)
+  _aligned_free(p);
+#else
+  std::free(p);
+#endif
+}
 }  // namespace
 
 namespace alloc {
@@ -117,6 +143,23 @@ void* realloc(void* p, std::size_t n) noexcept {
   CountIfOurs(__builtin_return_address(0));
   return __libc_realloc(p, n);
 }
+// The aligned allocations, with the checks and errors each one documents.
+int posix_memalign(void** out, std::size_t alignment, std::size_t n) noexcept {
+  CountIfOurs(__builtin_return_address(0));
+  if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
+  void* p = __libc_memalign(alignment, n);
+  if (!p) return ENOMEM;
+  *out = p;
+  return 0;
+}
+void* aligned_alloc(std::size_t alignment, std::size_t n) noexcept {
+  CountIfOurs(__builtin_return_address(0));
+  return __libc_memalign(alignment, n);
+}
+void* memalign(std::size_t alignment, std::size_t n) noexcept {
+  CountIfOurs(__builtin_return_address(0));
+  return __libc_memalign(alignment, n);
+}
 }
 #endif
 
@@ -128,8 +171,27 @@ void* operator new(std::size_t n) {
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return operator new(n); }
+// Over-aligned types come through these; the library's own forms would reach
+// the C allocator from outside the code whose calls count.
+void* operator new(std::size_t n, std::align_val_t alignment) {
+  Count();
+  if (void* p = RawAllocateAligned(n ? n : 1, static_cast<std::size_t>(alignment))) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t alignment) { return operator new(n, alignment); }
+void* operator new(std::size_t n, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  Count();
+  return RawAllocateAligned(n ? n : 1, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t n, std::align_val_t alignment, const std::nothrow_t& tag) noexcept {
+  return operator new(n, alignment, tag);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { RawFreeAligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { RawFreeAligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { RawFreeAligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { RawFreeAligned(p); }
 #pragma GCC diagnostic pop

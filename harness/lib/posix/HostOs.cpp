@@ -217,11 +217,11 @@ int ChildProcess::Finish() {
 }
 
 void ChildProcess::Kill() {
+  // The signal before the pipe closes: a child that saw its pipe close
+  // first would report the broken pipe on our error stream.
+  if (!impl_->reaped) kill(impl_->pid, SIGKILL);
   impl_->ClosePipe();
-  if (!impl_->reaped) {
-    kill(impl_->pid, SIGKILL);
-    impl_->Wait();
-  }
+  if (!impl_->reaped) impl_->Wait();
 }
 
 }  // namespace harness

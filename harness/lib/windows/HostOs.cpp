@@ -247,11 +247,10 @@ int ChildProcess::Finish() {
 }
 
 void ChildProcess::Kill() {
+  // Ended before its pipe closes, so that it never reports a broken pipe.
+  if (!impl_->reaped) TerminateProcess(impl_->process, 1);
   impl_->ClosePipe();
-  if (!impl_->reaped) {
-    TerminateProcess(impl_->process, 1);
-    impl_->Wait();
-  }
+  if (!impl_->reaped) impl_->Wait();
 }
 
 }  // namespace harness
