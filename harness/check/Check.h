@@ -71,7 +71,8 @@ class ChildReport {
 int RunGroup(const CheckSettings& settings, const std::string& group, const std::string& from,
              ChildReport* report);
 
-// The groups that judge through frames; each in CheckFrames.cpp or CheckProtocol.cpp.
+// The groups: description and lifecycle in CheckProtocol.cpp, frames (with
+// the hygiene and output checks judged on its calls) and cost in CheckFrames.cpp.
 void RunDescriptionGroup(const CheckSettings& settings, const std::string& from, ChildReport* report);
 void RunLifecycleGroup(const CheckSettings& settings, const std::string& from, ChildReport* report);
 void RunFramesGroup(const CheckSettings& settings, const std::string& from, ChildReport* report);

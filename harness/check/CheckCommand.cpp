@@ -117,19 +117,17 @@ namespace {
 // that hangs fails the check it hangs in instead of the whole run.
 class Watchdog {
  public:
-  explicit Watchdog(double seconds) : limit_(seconds) {
+  explicit Watchdog(double seconds)
+      : limit_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))), seconds_(seconds) {
     Touch();
     thread_ = std::thread([this] {
-      for (;;) {
+      while (!stop_) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (stop_) return;
-        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-        if (now - last_.load() > static_cast<long long>(limit_ * 1e9 * Ratio())) {
-          char text[64];
-          std::snprintf(text, sizeof text, "hang %.0f", limit_);
-          RawLine(text);
-          std::_Exit(kExitHung);
-        }
+        if (Clock::now().time_since_epoch() - Clock::duration(last_.load()) <= limit_) continue;
+        char text[64];
+        std::snprintf(text, sizeof text, "hang %.0f", seconds_);
+        RawLine(text);
+        std::_Exit(kExitHung);
       }
     });
   }
@@ -137,15 +135,13 @@ class Watchdog {
     stop_ = true;
     thread_.join();
   }
-  void Touch() { last_ = std::chrono::steady_clock::now().time_since_epoch().count(); }
+  void Touch() { last_ = Clock::now().time_since_epoch().count(); }
 
  private:
-  static double Ratio() {
-    using Period = std::chrono::steady_clock::period;
-    return 1e-9 * double(Period::den) / double(Period::num);
-  }
-  double limit_;
-  std::atomic<long long> last_{0};
+  using Clock = std::chrono::steady_clock;
+  const Clock::duration limit_;
+  const double seconds_;
+  std::atomic<Clock::rep> last_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
