@@ -4,13 +4,23 @@
 // chosen way ("Fault_Mode", or failing the frame call "Fail_Frame") so the
 // harness's checks can be seen to catch it. "Show_Beat" draws the time and
 // beat it was sent instead, so a host's clock can be read from the picture.
+//
+// The conformance checker sets every parameter to its extremes, so for its
+// runs the fault comes from the environment instead: QS_FAKE_FAULT names one
+// fault (see kFaultNames; "none" for a well-behaved plug-in), and while it is
+// set the fault and echo parameters are plain values that change nothing.
 
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ffgl/FFGLTypes.h"
@@ -23,7 +33,30 @@
 
 namespace {
 
-enum Fault { kNone, kLeaveBlend, kLeaveTexture, kLeaveViewport, kInvalidColour, kLeaveFramebuffer };
+// The first six are also "Fault_Mode" elements, in this order.
+enum Fault {
+  kNone, kLeaveBlend, kLeaveTexture, kLeaveViewport, kInvalidColour, kLeaveFramebuffer,
+  kBadNamePadding, kDefaultOutOfRange, kUnknownCodeSucceeds, kNullHandleCrash, kSharedInstanceState,
+  kLeakGlObjects, kLeakMemory, kFailLargeFrame, kIgnorePadding, kIgnoreViewportOffset, kHangOnNanTime,
+  kFailNanParameter, kFailAfterResize, kGlError, kDrawOutside, kHalfWritten, kSlowFrame, kSlowStart,
+  kCrashOnInfiniteParameter, kFaultCount
+};
+const char* const kFaultNames[kFaultCount] = {
+    "none", "leave-blend", "leave-texture", "leave-viewport", "invalid-colour", "leave-framebuffer",
+    "bad-name-padding", "default-out-of-range", "unknown-code-succeeds", "null-handle-crash",
+    "shared-instance-state", "leak-gl-objects", "leak-memory", "fail-large-frame", "ignore-padding",
+    "ignore-viewport-offset", "hang-on-nan-time", "fail-nan-parameter", "fail-after-resize", "gl-error",
+    "draw-outside", "half-written", "slow-frame", "slow-start", "crash-on-infinite-parameter"};
+
+// The environment's fault, or -1 when QS_FAKE_FAULT is unset or empty. An unknown
+// name counts as none, so a typo shows as a clean run rather than a crash.
+int EnvironmentFault() {
+  const char* name = std::getenv("QS_FAKE_FAULT");
+  if (!name || !*name) return -1;
+  for (int f = 0; f < kFaultCount; ++f)
+    if (!std::strcmp(name, kFaultNames[f])) return f;
+  return kNone;
+}
 
 struct Param {
   const char* name;
@@ -70,6 +103,7 @@ Registration MakeRegistration() {
   return r;
 }
 Registration gRegistration = MakeRegistration();
+std::vector<std::vector<char>> gLeakedMemory;
 LogCallbackFn gLog = nullptr;
 
 const char* const kVertex = R"(#version 410 core
@@ -94,6 +128,10 @@ void main() {
   if (beat.a == 1.0) colour = beat;
 })";
 
+struct Instance;
+// With the "shared-instance-state" fault every write lands in the newest instance.
+Instance* gNewest = nullptr;
+
 struct Instance {
   float values[kParamCount] = {};
   std::string label;
@@ -102,6 +140,11 @@ struct Instance {
   FFGLViewportStruct viewport{};
   GLuint program = 0, vertexArray = 0;
   int frames = 0;
+  int fault = -1;  // from the environment at instantiation; -1: the parameters decide
+  bool resized = false;
+
+  int ActiveFault() const { return fault >= 0 ? fault : static_cast<int>(values[kFaultMode]); }
+  bool FailsFrame() const { return fault < 0 && frames == static_cast<int>(values[kFailFrame]); }
 };
 
 GLuint Compile(GLenum stage, const char* text) {
@@ -147,24 +190,49 @@ void TearDownGl(Instance* in) {
 FFResult Frame(Instance* in, const ProcessOpenGLStruct* frame) {
   if (!frame || frame->numInputTextures < 1 || !frame->inputTextures || !frame->inputTextures[0]) return kFFFail;
   const FFGLTextureStruct& t = *frame->inputTextures[0];
-  const int fault = static_cast<int>(in->values[kFaultMode]);
-  if (++in->frames == static_cast<int>(in->values[kFailFrame])) return kFFFail;
-  const bool showBeat = in->values[kShowBeat] > 0.5f;
+  const int fault = in->ActiveFault();
+  ++in->frames;
+  if (in->FailsFrame()) return kFFFail;
+  const FFGLViewportStruct& v = in->viewport;
+  if (fault == kFailLargeFrame && v.width > 2048) return kFFFail;
+  if (fault == kFailNanParameter && std::isnan(in->values[kGain])) return kFFFail;
+  if (fault == kCrashOnInfiniteParameter && std::isinf(in->values[kGain])) std::raise(SIGSEGV);
+  if (fault == kFailAfterResize && in->resized) return kFFFail;
+  if (fault == kHangOnNanTime && std::isnan(in->hostTime))
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  if (fault == kSlowFrame) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  if (fault == kSlowStart && in->frames == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // A well-behaved plug-in keeps a hostile value from reaching its shader.
+  float gain = std::isfinite(in->values[kGain]) ? std::clamp(in->values[kGain], 0.0f, 2.0f) : 1.0f;
+  const bool showBeat = in->fault < 0 && in->values[kShowBeat] > 0.5f;
+  GLint hostViewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, hostViewport);
+  if (fault == kIgnoreViewportOffset) glViewport(0, 0, hostViewport[2], hostViewport[3]);
+  if (fault == kHalfWritten) glViewport(hostViewport[0], hostViewport[1], hostViewport[2], (hostViewport[3] + 1) / 2);
   GLint hostUnit = GL_TEXTURE0;
   glGetIntegerv(GL_ACTIVE_TEXTURE, &hostUnit);
   glUseProgram(in->program);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, t.Handle);
   glUniform1i(glGetUniformLocation(in->program, "inputTexture"), 0);
-  glUniform2f(glGetUniformLocation(in->program, "maxUV"), float(t.Width) / float(t.HardwareWidth),
-              float(t.Height) / float(t.HardwareHeight));
-  glUniform1f(glGetUniformLocation(in->program, "gain"), in->values[kGain]);
+  if (fault == kIgnorePadding)
+    glUniform2f(glGetUniformLocation(in->program, "maxUV"), 1.0f, 1.0f);
+  else
+    glUniform2f(glGetUniformLocation(in->program, "maxUV"), float(t.Width) / float(t.HardwareWidth),
+                float(t.Height) / float(t.HardwareHeight));
+  glUniform1f(glGetUniformLocation(in->program, "gain"), gain);
   glUniform1i(glGetUniformLocation(in->program, "invalid"), fault == kInvalidColour);
   const double second = in->hostTime - static_cast<double>(static_cast<long long>(in->hostTime));
   glUniform4f(glGetUniformLocation(in->program, "beat"), in->bpm / 1000.0f, in->phase, static_cast<float>(second),
               showBeat ? 1.0f : 0.0f);
   glBindVertexArray(in->vertexArray);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  if (fault == kDrawOutside) {  // one pixel just right of the viewport's top row
+    glViewport(hostViewport[0] + hostViewport[2], hostViewport[1] + hostViewport[3] - 1, 1, 1);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  }
+  if (fault == kIgnoreViewportOffset || fault == kHalfWritten || fault == kDrawOutside)
+    glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glUseProgram(0);
@@ -174,6 +242,7 @@ FFResult Frame(Instance* in, const ProcessOpenGLStruct* frame) {
     case kLeaveTexture: glActiveTexture(GL_TEXTURE3); glBindTexture(GL_TEXTURE_2D, t.Handle); break;
     case kLeaveViewport: glViewport(0, 0, 1, 1); break;
     case kLeaveFramebuffer: glBindFramebuffer(GL_FRAMEBUFFER, 0); break;
+    case kGlError: glEnable(GL_TEXTURE_2D); break;  // no such capability in a core context
     default: break;
   }
   return kFFSuccess;
@@ -197,8 +266,14 @@ FFResult CopyText(const char* text, GetStringStruct* q) {
 FFResult Dispatch(FFUInt32 code, FFMixed input, Instance* in) {
   const FFUInt32 index = input.uint32;
   const bool valid = index < kParamCount;
+  const int fault = EnvironmentFault();
   switch (code) {
-    case ffcode::kGetInfo: return PointerWord(&gRegistration.info);
+    case ffcode::kGetInfo:
+      if (fault == kBadNamePadding) std::memcpy(gRegistration.info.PluginName, "Fake\0Host Check", 16);
+      return PointerWord(&gRegistration.info);
+    case 1:
+      if (fault == kUnknownCodeSucceeds) return kFFSuccess;
+      return kFFFail;
     case ffcode::kGetExtendedInfo: return PointerWord(&gRegistration.extended);
     case ffcode::kInitialise:
     case ffcode::kDeinitialise: return kFFSuccess;
@@ -206,6 +281,7 @@ FFResult Dispatch(FFUInt32 code, FFMixed input, Instance* in) {
     case ffcode::kGetParameterName: return valid ? PointerWord(kParams[index].name) : 0;
     case ffcode::kGetParameterDefault:
       if (!valid) return kFFFail;
+      if (fault == kDefaultOutOfRange && index == kGain) return FloatWord(3.0f);
       return kParams[index].type == fftype::kText ? PointerWord("fake") : FloatWord(kParams[index].defaultValue);
     case ffcode::kGetParameterType: return valid ? Word(kParams[index].type) : kFFFail;
     case ffcode::kGetPluginCaps: return index == ffcap::kMinInputFrames || index == ffcap::kMaxInputFrames ||
@@ -236,29 +312,37 @@ FFResult Dispatch(FFUInt32 code, FFMixed input, Instance* in) {
       if (q && q->parameterNumber >= kParamCount) return q->maxToWrite ? kFFSuccess : kFFFail;
       return CopyText(q ? kParams[q->parameterNumber].group : "", q);
     }
-    case ffcode::kGetParameterEvents: {
-      auto* q = static_cast<GetParamEventsStruct*>(input.pointer);
-      q->numEvents = 0;
-      return kFFSuccess;
-    }
     case ffcode::kInstantiateGL: {
       if (!input.pointer) return kFFFail;
       auto* created = new Instance();
       created->viewport = *static_cast<const FFGLViewportStruct*>(input.pointer);
       for (FFUInt32 i = 0; i < kParamCount; ++i) created->values[i] = kParams[i].defaultValue;
       created->label = "fake";
+      created->fault = fault;
+      gNewest = created;
       if (!SetUpGl(created)) {
         TearDownGl(created);
         delete created;
         return kFFFail;
       }
+      if (fault == kLeakGlObjects) {
+        GLuint leaked = 0;
+        glGenBuffers(1, &leaked);
+        glBindBuffer(GL_ARRAY_BUFFER, leaked);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+      }
+      if (fault == kLeakMemory) gLeakedMemory.emplace_back(std::size_t(256) << 10, 'x');
       return PointerWord(created);
     }
     default: break;
   }
-  if (!in) return kFFFail;
+  if (!in && !(fault == kNullHandleCrash && code == ffcode::kGetParameter)) return kFFFail;
   switch (code) {
-    case ffcode::kDeinstantiateGL: TearDownGl(in); delete in; return kFFSuccess;
+    case ffcode::kDeinstantiateGL:
+      if (gNewest == in) gNewest = nullptr;
+      TearDownGl(in);
+      delete in;
+      return kFFSuccess;
     case ffcode::kSetParameter: {
       const auto* w = static_cast<const SetParameterStruct*>(input.pointer);
       if (w->ParameterNumber >= kParamCount) return kFFFail;
@@ -266,16 +350,17 @@ FFResult Dispatch(FFUInt32 code, FFMixed input, Instance* in) {
         const char* text = static_cast<const char*>(w->NewParameterValue.pointer);
         in->label = text ? text : "";
       } else {
-        in->values[w->ParameterNumber] = w->NewParameterValue.float32;
+        Instance* target = in->fault == kSharedInstanceState && gNewest ? gNewest : in;
+        target->values[w->ParameterNumber] = w->NewParameterValue.float32;
       }
       return kFFSuccess;
     }
     case ffcode::kGetParameter:
       if (!valid) return FloatWord(0.0f);
       if (kParams[index].type == fftype::kText) return PointerWord(in->label.c_str());
-      if (index == kSeenTime) return FloatWord(float(in->hostTime));
-      if (index == kSeenBpm) return FloatWord(in->bpm);
-      if (index == kSeenPhase) return FloatWord(in->phase);
+      if (in->fault < 0 && index == kSeenTime) return FloatWord(float(in->hostTime));
+      if (in->fault < 0 && index == kSeenBpm) return FloatWord(in->bpm);
+      if (in->fault < 0 && index == kSeenPhase) return FloatWord(in->phase);
       return FloatWord(in->values[index]);
     case ffcode::kGetParameterDisplay: {
       static char text[16];
@@ -298,12 +383,24 @@ FFResult Dispatch(FFUInt32 code, FFMixed input, Instance* in) {
       in->phase = b->barPhase;
       return kFFSuccess;
     }
-    case ffcode::kResize: in->viewport = *static_cast<const FFGLViewportStruct*>(input.pointer); return kFFSuccess;
+    case ffcode::kResize: {
+      const auto* v = static_cast<const FFGLViewportStruct*>(input.pointer);
+      if (!v) return kFFFail;
+      in->resized = in->resized || v->width != in->viewport.width || v->height != in->viewport.height;
+      in->viewport = *v;
+      return kFFSuccess;
+    }
     case ffcode::kConnect:
     case ffcode::kDisconnect:
     case ffcode::kSetHostInfo:
     case ffcode::kSetSampleRate: return kFFSuccess;
     case ffcode::kGetInputStatus: return index == 0 ? 1 : kFFFail;
+    case ffcode::kGetParameterEvents: {
+      auto* q = static_cast<GetParamEventsStruct*>(input.pointer);
+      if (!q) return kFFFail;
+      q->numEvents = 0;
+      return kFFSuccess;
+    }
     case ffcode::kProcessOpenGL: return Frame(in, static_cast<const ProcessOpenGLStruct*>(input.pointer));
     default: return kFFFail;
   }

@@ -1,14 +1,21 @@
 // qsharness soak: instance cycles as a host that runs all night makes them,
 // and what they leave behind: the process's resident memory and the GL
-// objects alive in the context. The same cycles with the pass-through
-// reference in place of the plug-in give the host's and the GL driver's own
-// share, so what the plug-in adds is the difference.
+// objects alive in the context. The same cycles with a reference in place of
+// the plug-in give the host's and the GL driver's own share, so what the
+// plug-in adds is the difference. The reference compiles and draws as many
+// programs as one instance of the plug-in keeps alive: a driver keeps some
+// memory per program it has compiled in a context, and a one-shader
+// reference would leave all of that on the plug-in's side of the account.
 
 #include "SoakCommand.h"
 
 #include <GL/glew.h>
 
 #include <CLI/CLI.hpp>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -27,13 +34,15 @@ namespace qstool {
 
 namespace {
 
-constexpr int kWidth = 160, kHeight = 90, kFramesPerCycle = 1;
-constexpr int kWarmupCycles = 50;  // growth is measured from here on
+constexpr int kWidth = 160, kHeight = 90;
+// Growth the driver and the allocator show from run to run with nothing
+// leaking, and the least a leak must add per cycle to count.
+constexpr double kNoiseMiB = 2.0;
+constexpr double kLeakPerCycleKiB = 16.0, kLeakPerContextKiB = 64.0;
 
 struct SoakOptions {
   std::string plugin;
-  int cycles = 500;
-  int contexts = 50;
+  SoakPlan plan;
 };
 
 // Returns -1 to go on, or the exit code with the help or what is wrong in *text.
@@ -42,167 +51,181 @@ int ParseSoakOptions(const Args& args, SoakOptions* o, std::string* text) {
       "Instantiates, renders and deinstantiates the plug-in over and over, first on\n"
       "one GL context, then each time on a fresh context, and prints the resident\n"
       "memory and the GL objects alive in the context along the way. The same\n"
-      "cycles with a pass-through reference instead of the plug-in show what the\n"
-      "host and the GL driver keep on their own. Each cycle renders one frame at\n"
-      "160x90 with \"Sand Dust\" debris on, so the debris objects come and go as well.",
+      "cycles with a reference that compiles as many programs as the plug-in show\n"
+      "what the host and the GL driver keep on their own. Each cycle renders one\n"
+      "frame at 160x90 (with \"Sand Dust\" debris on, when the plug-in has it).\n"
+      "Exits with 1 when the plug-in's memory or GL objects grow.",
       "qsharness soak");
   CLI::App& app = *command;
   harness::HostOptions host;
   harness::AddPluginOption(app, &host);
-  app.add_option("--cycles", o->cycles, "cycles on one context (default 500)")
+  app.add_option("--cycles", o->plan.cycles, "cycles on one context (default 500)")
       ->type_name("N")
       ->check(CLI::Range(1, 100000000).description(""));
-  app.add_option("--contexts", o->contexts, "cycles on fresh contexts (default 50)")
+  app.add_option("--contexts", o->plan.contexts, "cycles on fresh contexts (default 50)")
       ->type_name("N")
       ->check(CLI::Range(1, 100000000).description(""));
   const int code = harness::ParseCommandLine(app, args, text);
   o->plugin = host.plugin;
+  // Short runs warm up for a fifth of their cycles, and always for the
+  // first, where the driver sets itself up for the process.
+  o->plan.warmupCycles = std::clamp(o->plan.cycles / 5, 1, o->plan.warmupCycles);
+  o->plan.warmupContexts = std::clamp(o->plan.contexts / 5, 1, o->plan.warmupContexts);
   return code;
 }
 
-double ResidentMiB() { return double(harness::ResidentBytes()) / (1024.0 * 1024.0); }
-
-// GL objects alive in the current context, by kind.
-struct LiveObjects {
-  int textures = 0, framebuffers = 0, buffers = 0, vertexArrays = 0, programsAndShaders = 0,
-      queries = 0;
-  bool operator==(const LiveObjects& o) const {
-    return textures == o.textures && framebuffers == o.framebuffers && buffers == o.buffers &&
-           vertexArrays == o.vertexArrays && programsAndShaders == o.programsAndShaders &&
-           queries == o.queries;
-  }
-};
-
-// Counts names from 1 up to well past the highest next free name seen so
-// far, so that an object left behind shows however the driver hands out
-// names (lowest free first, or always above the highest).
-LiveObjects CountLiveObjects() {
-  static GLuint limit = 0;
-  GLuint probe[5] = {};
-  glGenTextures(1, &probe[0]);
-  glGenFramebuffers(1, &probe[1]);
-  glGenBuffers(1, &probe[2]);
-  glGenVertexArrays(1, &probe[3]);
-  glGenQueries(1, &probe[4]);
-  const GLuint shader = glCreateShader(GL_VERTEX_SHADER);
-  limit = std::max({limit, probe[0], probe[1], probe[2], probe[3], probe[4], shader});
-  glDeleteTextures(1, &probe[0]);
-  glDeleteFramebuffers(1, &probe[1]);
-  glDeleteBuffers(1, &probe[2]);
-  glDeleteVertexArrays(1, &probe[3]);
-  glDeleteQueries(1, &probe[4]);
-  glDeleteShader(shader);
-  LiveObjects n;
-  for (GLuint name = 1; name < limit + 4096; ++name) {
-    n.textures += glIsTexture(name) == GL_TRUE;
-    n.framebuffers += glIsFramebuffer(name) == GL_TRUE;
-    n.buffers += glIsBuffer(name) == GL_TRUE;
-    n.vertexArrays += glIsVertexArray(name) == GL_TRUE;
-    n.programsAndShaders += glIsProgram(name) == GL_TRUE || glIsShader(name) == GL_TRUE;
-    n.queries += glIsQuery(name) == GL_TRUE;
-  }
-  return n;
+// Resident memory in MiB once the allocator has handed back what is free:
+// the C library keeps freed heap (much of it from the driver's compiles, in
+// the arenas of its compiler threads) until asked, and that would count as
+// growth wherever the high-water mark happened to be reached.
+double ResidentMiB() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+  return double(harness::ResidentBytes()) / (1024.0 * 1024.0);
 }
 
 // One cycle on the current context; false with a reason when it failed.
 using Cycle = std::function<bool(int cycle, std::string* why)>;
 
-Cycle PluginCycle(const harness::PluginLoader& plugin) {
-  return [&plugin](int cycle, std::string* why) {
+Cycle PluginCycle(const harness::PluginLoader& plugin, int* programs) {
+  return [&plugin, programs](int cycle, std::string* why) {
     harness::FrameHostOptions options;
     options.width = kWidth;
     options.height = kHeight;
     auto host = harness::FrameHost::Create(plugin, options, why);
     if (!host) return false;
-    if (!host->Instance().Set("Material", "Sand Dust", why) ||
-        !host->Instance().Set("Debris", 1.0f, why))
+    // Our plug-in's debris objects come and go with the instance too.
+    harness::PluginInstance& instance = host->Instance();
+    if (instance.IndexOf("Material") && instance.IndexOf("Debris") &&
+        (!instance.Set("Material", "Sand Dust", why) || !instance.Set("Debris", 1.0f, why)))
       return false;
-    for (int f = 0; f < kFramesPerCycle; ++f) {
-      const double t = cycle * 0.5 + f / 60.0;
-      host->SetInput(harness::Performer(kWidth, kHeight, t));
-      if (host->Render(t) != kFFSuccess) return *why = "a frame failed", false;
+    const double t = cycle * 0.5;
+    host->SetInput(harness::Performer(kWidth, kHeight, t));
+    if (host->Render(t) != kFFSuccess) return *why = "a frame failed", false;
+    if (programs && *programs < 0) {
+      int n = 0;
+      for (GLuint name = 1; name < 65536; ++name) n += glIsProgram(name) == GL_TRUE;
+      *programs = n;
     }
     glFinish();
     return true;
   };
 }
 
-Cycle ReferenceCycle() {
-  return [](int, std::string* why) {
+Cycle ReferenceCycle(const int* programs) {
+  return [programs](int, std::string* why) {
     auto input = harness::InputTexture::Create(kWidth, kHeight);
     auto output = harness::HostFramebuffer::Create(kWidth, kHeight);
     auto reference = harness::PassThroughReference::Create(why);
     if (!input || !output || !reference) return false;
-    for (int f = 0; f < kFramesPerCycle; ++f) {
-      output->Bind();
-      reference->Draw(input->Record());
-    }
+    output->Bind();
+    reference->Draw(input->Record());
+    const bool ok = harness::CompileAndDrawPrograms(std::max(0, *programs - 1), why);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glFinish();
-    return true;
+    return ok;
   };
 }
 
-struct Growth {
-  double residentMiB = 0.0;  // from the end of the warm-up to the last cycle
+struct Phase {
+  // Resident growth from the end of the warm-up to the middle of the
+  // measured cycles, and from there to the last.
+  double firstHalfMiB = 0.0, secondHalfMiB = 0.0;
+  double TotalMiB() const { return firstHalfMiB + secondHalfMiB; }
+  harness::LiveGlObjects afterWarmup, atEnd;
   bool objectsSteady = true;
 };
 
-// Cycles on one context, a row every 50 cycles.
-bool SoakOneContext(const char* who, const Cycle& cycle, int cycles, Growth* growth,
+// Cycles on one context, a row every 50 cycles (and at the warm-up's end).
+bool SoakOneContext(const char* who, const Cycle& cycle, const SoakPlan& plan, Phase* phase,
                     std::string* why) {
   auto context = harness::GlContext::Create(why);
   if (!context) return false;
-  std::printf("\n%s, %d cycles on one context:\n", who, cycles);
-  std::printf("%7s %13s %9s %13s %8s %14s %19s %8s\n", "cycle", "resident MiB", "textures",
-              "framebuffers", "buffers", "vertex arrays", "programs, shaders", "queries");
-  auto row = [](int c) {
-    const LiveObjects n = CountLiveObjects();
-    std::printf("%7d %13.1f %9d %13d %8d %14d %19d %8d\n", c, ResidentMiB(), n.textures,
-                n.framebuffers, n.buffers, n.vertexArrays, n.programsAndShaders, n.queries);
-    std::fflush(stdout);
+  if (plan.print) {
+    std::printf("\n%s, %d cycles on one context:\n", who, plan.cycles);
+    std::printf("%7s %13s %9s %13s %8s %14s %19s %8s %14s\n", "cycle", "resident MiB", "textures",
+                "framebuffers", "buffers", "vertex arrays", "programs, shaders", "queries",
+                "renderbuffers");
+  }
+  auto row = [&plan](int c) {
+    const harness::LiveGlObjects n = harness::CountLiveGlObjects();
+    if (plan.print) {
+      std::printf("%7d %13.1f %9d %13d %8d %14d %19d %8d %14d\n", c, ResidentMiB(), n.textures,
+                  n.framebuffers, n.buffers, n.vertexArrays, n.programsAndShaders, n.queries,
+                  n.renderbuffers);
+      std::fflush(stdout);
+    }
     return n;
   };
   row(0);
-  LiveObjects afterWarmup;
-  double warmResident = 0.0;
-  for (int c = 1; c <= cycles; ++c) {
+  double warmResident = ResidentMiB(), midResident = 0.0;
+  const int middle = plan.warmupCycles + (plan.cycles - plan.warmupCycles) / 2;
+  for (int c = 1; c <= plan.cycles; ++c) {
     if (!cycle(c, why)) return *why = "cycle " + std::to_string(c) + ": " + *why, false;
     for (const std::string& e : context->TakeErrors())
       std::fprintf(stderr, "qsharness soak: GL error in cycle %d: %s\n", c, e.c_str());
-    if (c % 50 != 0 && c != cycles) continue;
-    const LiveObjects n = row(c);
-    if (c <= kWarmupCycles) {
-      afterWarmup = n;
+    if (c == middle) midResident = ResidentMiB();
+    if (c % 50 != 0 && c != plan.cycles && c != plan.warmupCycles) continue;
+    const harness::LiveGlObjects n = row(c);
+    if (c <= plan.warmupCycles) {
+      phase->afterWarmup = n;
       warmResident = ResidentMiB();
-    } else if (!(n == afterWarmup)) {
-      growth->objectsSteady = false;
+    } else if (n != phase->afterWarmup) {
+      phase->objectsSteady = false;
     }
+    phase->atEnd = n;
   }
-  growth->residentMiB = ResidentMiB() - warmResident;
+  if (middle <= plan.warmupCycles) midResident = warmResident;
+  phase->firstHalfMiB = midResident - warmResident;
+  phase->secondHalfMiB = ResidentMiB() - midResident;
   return true;
 }
 
 // Each cycle on a context of its own, made before and released after it.
-bool SoakFreshContexts(const char* who, const Cycle& cycle, int cycles, Growth* growth,
+bool SoakFreshContexts(const char* who, const Cycle& cycle, const SoakPlan& plan, Phase* phase,
                        std::string* why) {
-  std::printf("\n%s, %d cycles each on a fresh context:\n%7s %13s\n", who, cycles, "cycle",
-              "resident MiB");
-  const int warmup = std::min(cycles, 10);
-  double warmResident = 0.0;
-  for (int c = 1; c <= cycles; ++c) {
+  if (plan.print)
+    std::printf("\n%s, %d cycles each on a fresh context:\n%7s %13s\n", who, plan.contexts, "cycle",
+                "resident MiB");
+  double warmResident = ResidentMiB(), midResident = 0.0;
+  const int middle = plan.warmupContexts + (plan.contexts - plan.warmupContexts) / 2;
+  for (int c = 1; c <= plan.contexts; ++c) {
     auto context = harness::GlContext::Create(why);
     if (!context) return false;
     if (!cycle(c, why)) return *why = "cycle " + std::to_string(c) + ": " + *why, false;
     context.reset();
-    if (c == warmup) warmResident = ResidentMiB();
-    if (c % 10 == 0 || c == cycles) {
+    if (c == plan.warmupContexts) warmResident = ResidentMiB();
+    if (c == middle) midResident = ResidentMiB();
+    if (plan.print && (c <= 3 || c % 10 == 0 || c == plan.contexts)) {
       std::printf("%7d %13.1f\n", c, ResidentMiB());
       std::fflush(stdout);
     }
   }
-  growth->residentMiB = ResidentMiB() - warmResident;
+  if (middle <= plan.warmupContexts) midResident = warmResident;
+  phase->firstHalfMiB = midResident - warmResident;
+  phase->secondHalfMiB = ResidentMiB() - midResident;
   return true;
+}
+
+// Why the plug-in's growth beyond the reference's counts as a leak; empty
+// when it does not. A leak goes on growing: the growth must pass its bound
+// in both halves of the measured cycles, because an allocator that keeps
+// freed memory for itself (Wine's and the C library's do) grows once and
+// then levels off.
+std::string MemoryVerdict(const char* where, const Phase& plug, const Phase& ref, int measured,
+                          double leakKiBPerCycle) {
+  // A reference that happened to shrink says nothing about the plug-in.
+  const double first = plug.firstHalfMiB - std::max(0.0, ref.firstHalfMiB);
+  const double second = plug.secondHalfMiB - std::max(0.0, ref.secondHalfMiB);
+  const double halfBound = std::max(kNoiseMiB, leakKiBPerCycle * measured / 1024.0) / 2.0;
+  if (measured < 2 || first <= halfBound || second <= halfBound) return "";
+  const double extraMiB = first + second;
+  char text[240];
+  std::snprintf(text, sizeof text, "%s: resident memory grew %.1f MiB over %d cycles (%.0f KiB a cycle, "
+                "%.1f and %.1f MiB in each half) beyond the reference's %+.1f MiB",
+                where, extraMiB, measured, extraMiB * 1024.0 / measured, first, second, ref.TotalMiB());
+  return text;
 }
 
 int Fail(const std::string& message) {
@@ -211,6 +234,33 @@ int Fail(const std::string& message) {
 }
 
 }  // namespace
+
+bool MeasureSoak(const harness::PluginLoader& plugin, const SoakPlan& plan, SoakOutcome* out,
+                 std::string* why) {
+  Phase plugOne, refOne, plugFresh, refFresh;
+  out->programs = -1;  // counted in the plug-in's first cycle
+  if (!SoakOneContext("plug-in", PluginCycle(plugin, &out->programs), plan, &plugOne, why) ||
+      !SoakOneContext("reference", ReferenceCycle(&out->programs), plan, &refOne, why) ||
+      !SoakFreshContexts("reference", ReferenceCycle(&out->programs), plan, &refFresh, why) ||
+      !SoakFreshContexts("plug-in", PluginCycle(plugin, nullptr), plan, &plugFresh, why))
+    return false;
+  out->plugOneMiB = plugOne.TotalMiB();
+  out->refOneMiB = refOne.TotalMiB();
+  out->plugFreshMiB = plugFresh.TotalMiB();
+  out->refFreshMiB = refFresh.TotalMiB();
+  out->objectsAfterWarmup = plugOne.afterWarmup;
+  out->objectsAtEnd = plugOne.atEnd;
+  out->measuredCycles = plan.cycles - plan.warmupCycles;
+  out->measuredContexts = plan.contexts - plan.warmupContexts;
+  out->objectGrowth = plugOne.objectsSteady ? "" : harness::DescribeGrowth(plugOne.afterWarmup, plugOne.atEnd);
+  if (!plugOne.objectsSteady && out->objectGrowth.empty()) out->objectGrowth = "changed between rows";
+  std::string memory = MemoryVerdict("one context", plugOne, refOne, out->measuredCycles, kLeakPerCycleKiB);
+  const std::string fresh = MemoryVerdict("fresh contexts", plugFresh, refFresh, out->measuredContexts,
+                                          kLeakPerContextKiB);
+  if (!fresh.empty()) memory += (memory.empty() ? "" : "; ") + fresh;
+  out->memoryGrowth = memory;
+  return true;
+}
 
 int RunSoak(const Args& args) {
   SoakOptions o;
@@ -225,24 +275,25 @@ int RunSoak(const Args& args) {
 
   std::printf("qsharness soak: %s\nresident memory at the start: %.1f MiB\n", path.c_str(),
               ResidentMiB());
-  Growth plugOne, refOne, plugFresh, refFresh;
-  if (!SoakOneContext("plug-in", PluginCycle(*plugin), o.cycles, &plugOne, &why) ||
-      !SoakOneContext("reference", ReferenceCycle(), o.cycles, &refOne, &why) ||
-      !SoakFreshContexts("plug-in", PluginCycle(*plugin), o.contexts, &plugFresh, &why) ||
-      !SoakFreshContexts("reference", ReferenceCycle(), o.contexts, &refFresh, &why))
-    return Fail(why);
+  SoakOutcome s;
+  if (!MeasureSoak(*plugin, o.plan, &s, &why)) return Fail(why);
 
-  const int oneMeasured = std::max(0, o.cycles - kWarmupCycles);
-  const int freshMeasured = std::max(0, o.contexts - std::min(o.contexts, 10));
-  std::printf("\nresident growth after the warm-up (plug-in / reference):\n");
-  std::printf("  one context, %d cycles:  %+.1f MiB / %+.1f MiB\n", oneMeasured,
-              plugOne.residentMiB, refOne.residentMiB);
-  std::printf("  fresh contexts, %d cycles:  %+.1f MiB / %+.1f MiB\n", freshMeasured,
-              plugFresh.residentMiB, refFresh.residentMiB);
+  std::printf("\nthe reference compiles and draws %d programs a cycle, as many as one instance keeps\n",
+              s.programs);
+  std::printf("resident growth after the warm-up (plug-in / reference):\n");
+  std::printf("  one context, %d cycles:  %+.1f MiB / %+.1f MiB\n", s.measuredCycles, s.plugOneMiB,
+              s.refOneMiB);
+  std::printf("  fresh contexts, %d cycles:  %+.1f MiB / %+.1f MiB\n", s.measuredContexts, s.plugFreshMiB,
+              s.refFreshMiB);
   std::printf("GL objects alive after the warm-up: %s\n",
-              plugOne.objectsSteady && refOne.objectsSteady ? "the same at every row"
-                                                            : "CHANGED");
-  return kExitOk;
+              s.objectGrowth.empty() ? "the same at every row" : ("GREW (" + s.objectGrowth + ")").c_str());
+  if (s.objectGrowth.empty() && s.memoryGrowth.empty()) {
+    std::printf("verdict: nothing grows\n");
+    return kExitOk;
+  }
+  if (!s.memoryGrowth.empty()) std::printf("memory: %s\n", s.memoryGrowth.c_str());
+  std::printf("verdict: the plug-in leaks\n");
+  return kExitFailed;
 }
 
 }  // namespace qstool

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "BenchCommand.h"
+#include "CheckCommand.h"
 #include "Commands.h"
 #include "SoakCommand.h"
 
@@ -21,6 +22,7 @@ const Command kCommands[] = {
     {"render", qstool::RunRender, "render frames of the effect into PNG, GIF, MP4 or a PNG sequence"},
     {"bench", qstool::RunBench, "frame and per-stage times against a pass-through reference"},
     {"soak", qstool::RunSoak, "memory and GL objects over many instance cycles"},
+    {"check", qstool::RunCheck, "judge any FFGL 2.1 plug-in as a careful host would"},
 };
 
 // Laid out as the commands' own help is: on standard output when asked for,

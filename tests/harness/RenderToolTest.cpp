@@ -15,30 +15,18 @@
 #include <sstream>
 
 #include "Fixtures.h"
+#include "HarnessTestSupport.h"
 #include "HostOs.h"
 #include "ImageChecks.h"
 #include "ImageIo.h"
 #include "VideoIo.h"
 
 using namespace harness;
+using harness_test::RunTool;
+using harness_test::ToolRun;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ToolRun {
-  int code = -1;
-  std::string output;  // standard output and error together
-};
-
-// The tool run with args, after `prefix` (a command that runs it, if any).
-ToolRun RunTool(std::vector<std::string> args, std::vector<std::string> prefix = {}) {
-  args.insert(args.begin(), QS_HARNESS_TOOL);
-  args.insert(args.begin(), prefix.begin(), prefix.end());
-  ToolRun run;
-  std::string why;
-  EXPECT_TRUE(RunAndCapture(args, &run.output, &run.code, &why, true)) << why;
-  return run;
-}
 
 // Frames in a video file as ffprobe counts them by decoding; -1 when it cannot.
 int VideoFrames(const std::string& path) {
