@@ -56,9 +56,9 @@ std::string FloatLiteral(float v) {
   return s;
 }
 
-// The draw text for one material: its values as constants right after the
-// version line.
-std::string DrawTextForMaterial(const char* text, int row) {
+// One material's draw values as constants, for the lines after the draw
+// text's version line.
+std::string MaterialConstants(int row) {
   std::string constants = DefineLine("FX_MATERIAL_CONSTANTS");
   ForEachDrawMaterialUniform(
       kDebrisMaterials[row],
@@ -68,7 +68,7 @@ std::string DrawTextForMaterial(const char* text, int row) {
       [&](const char* name, int v) {
         constants += "const int " + std::string(name) + " = " + std::to_string(v) + ";\n";
       });
-  return AfterVersionLine(text, constants);
+  return constants;
 }
 
 }  // namespace
@@ -124,11 +124,10 @@ bool DebrisResources::EnsurePrograms() {
       *this, [&](ShaderProgram& p, const char* vertex, const char* fragment, SamplerTable samplers,
                  int row, Defines defines) {
         if (!ok) return;
-        const std::string text =
-            row >= 0 && texts_.foldMaterials ? DrawTextForMaterial(fragment, row)
-            : defines                        ? AfterVersionLine(fragment, (this->*defines)())
-                                             : std::string(fragment);
-        ok = p.Build(vertex, nullptr, text.c_str());
+        ok = p.Build(ProgramSource{vertex, fragment,
+                                   row >= 0 && texts_.foldMaterials ? MaterialConstants(row)
+                                   : defines                        ? (this->*defines)()
+                                                                    : std::string()});
         if (ok) p.AssignSamplerUnits(samplers);
       });
   if (ok) return true;

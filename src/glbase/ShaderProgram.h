@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "glbase/ProgramSource.h"
 #include "glbase/SamplerTable.h"
 #include "platform/Platform.h"
 
@@ -40,6 +41,9 @@ class ShaderProgram {
   bool Build(const char* vertex, const char* geometry, const char* fragment);
   bool Build(const std::string& vertex, const std::string& fragment) {
     return Build(vertex.c_str(), nullptr, fragment.c_str());
+  }
+  bool Build(const ProgramSource& source) {
+    return Build(source.vertex, nullptr, source.FragmentText().c_str());
   }
   // The same in two steps, for a program wanted without waiting: BeginBuild
   // hands the texts to the driver (false only when that already fails);

@@ -72,8 +72,7 @@ bool BuildRow(PassPrograms& set, const PassProgramRow& row, FXBase* fx) {
   const bool built =
       row.effectText
           ? program.Build(fx->VertexCode(), fx->AssembleFragmentCode((fx->*row.effectText)()))
-          : program.Build(row.vertex ? row.vertex : glsl::passes_pass_vertex, nullptr,
-                          PassFragmentText(row).c_str());
+          : program.Build(PassSource(row));
   if (built) program.AssignSamplerUnits(row.samplers);
   return built;
 }
@@ -97,10 +96,12 @@ bool EnsureLazy(PassPrograms& set, ShaderProgram PassPrograms::*which) {
 
 TableView<PassProgramRow> PassProgramRows() { return kRows; }
 
-std::string PassFragmentText(const PassProgramRow& row) {
-  if (!row.define) return row.fragment;
-  return glsl_text::AfterVersionLine(row.fragment, glsl_text::DefineLine(row.define));
+ProgramSource PassSource(const PassProgramRow& row) {
+  return {row.vertex ? row.vertex : glsl::passes_pass_vertex, row.fragment,
+          row.define ? glsl_text::DefineLine(row.define) : std::string()};
 }
+
+std::string PassFragmentText(const PassProgramRow& row) { return PassSource(row).FragmentText(); }
 
 bool PassPrograms::Build(FXBase& fx) {
   for (const PassProgramRow& row : kRows)

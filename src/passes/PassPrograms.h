@@ -86,7 +86,9 @@ struct PassProgramRow {
   const char* define = nullptr;
 };
 
-// A pass program's fragment text as it is compiled, with its define.
+// What a pass program is built from, and its fragment text as it is
+// compiled, with its define.
+ProgramSource PassSource(const PassProgramRow& row);
 std::string PassFragmentText(const PassProgramRow& row);
 
 // Every row, in the order GL initialisation builds them.
