@@ -25,8 +25,8 @@
 #endif
 
 #include "Check.h"
-#include "HostOs.h"
-#include "PluginLoader.h"
+#include "hosting/PluginLoader.h"
+#include "os/HostOs.h"
 
 namespace qscheck {
 

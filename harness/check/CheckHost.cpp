@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "Fixtures.h"
-#include "ImageIo.h"
+#include "media/Fixtures.h"
+#include "media/ImageIo.h"
 
 namespace qscheck {
 

@@ -15,17 +15,17 @@
 #include <memory>
 
 #include "Compositor.h"
-#include "FrameSources.h"
-#include "GlDebugErrors.h"
-#include "GlLoader.h"
-#include "HostOs.h"
-#include "ImageIo.h"
 #include "Panel.h"
-#include "Preset.h"
 #include "PreviewHost.h"
 #include "PreviewScript.h"
 #include "StderrTap.h"
-#include "VideoIo.h"
+#include "gl/GlDebugErrors.h"
+#include "gl/GlLoader.h"
+#include "media/FrameSources.h"
+#include "media/ImageIo.h"
+#include "media/VideoIo.h"
+#include "os/HostOs.h"
+#include "settings/Preset.h"
 
 namespace qspreview {
 

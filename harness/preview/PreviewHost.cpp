@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Preset.h"
+#include "settings/Preset.h"
 
 namespace qspreview {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "TextLines.h"
+#include "settings/TextLines.h"
 
 namespace qspreview {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "HostOs.h"
+#include "os/HostOs.h"
 
 namespace qspreview {
 

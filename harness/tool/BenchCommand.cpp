@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "BenchCase.h"
-#include "BenchOptions.h"
-#include "BenchStats.h"
-#include "HostOs.h"
+#include "bench/BenchCase.h"
+#include "bench/BenchOptions.h"
+#include "bench/BenchStats.h"
+#include "os/HostOs.h"
 
 namespace qstool {
 

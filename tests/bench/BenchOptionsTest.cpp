@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "BenchCase.h"
-#include "BenchOptions.h"
+#include "bench/BenchCase.h"
+#include "bench/BenchOptions.h"
 
 using namespace harness::bench;
 
