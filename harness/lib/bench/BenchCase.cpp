@@ -121,28 +121,28 @@ int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE
       return result == kFFSuccess ? MsSince(start) : -1.0;
     };
     const std::string pluginFailed = "the plug-in failed frame " + std::to_string(i);
-    double pluginMs = 0, referenceMs = 0;
+    double pluginMs = 0, baselineMs = 0;
     if (reference) {
       // A failed frame stops the case before the reference draws.
       pluginMs = timeFrame(*host);
       if (pluginMs < 0) return fail(pluginFailed);
-      const Clock::time_point referenceStart = Clock::now();
+      const Clock::time_point baselineStart = Clock::now();
       host->BindHostFramebuffer();
       reference->Draw(host->Input().Record());
       glFinish();
-      referenceMs = MsSince(referenceStart);
+      baselineMs = MsSince(baselineStart);
     } else if (i % 2 == 0) {
       // Each build goes first on every other frame, so that neither always
       // finds the caches as the other left them.
       pluginMs = timeFrame(*host);
-      referenceMs = timeFrame(*other);
+      baselineMs = timeFrame(*other);
     } else {
-      referenceMs = timeFrame(*other);
+      baselineMs = timeFrame(*other);
       pluginMs = timeFrame(*host);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (pluginMs < 0) return fail(pluginFailed);
-    if (referenceMs < 0) return fail("--against: the other build failed frame " + std::to_string(i));
+    if (baselineMs < 0) return fail("--against: the other build failed frame " + std::to_string(i));
 
     const auto errors = context->TakeErrors();
     if (!errors.empty() && !reportedGlError) {
@@ -150,7 +150,7 @@ int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE
       reportedGlError = true;
     }
     std::fprintf(out, "%s %d %.4f %.4f\n", i < o.warmup ? "bench-warmup" : "bench-frame", i, pluginMs,
-                 referenceMs);
+                 baselineMs);
     std::fflush(out);
   }
   return 0;
@@ -183,7 +183,7 @@ std::optional<CaseEvent> ParseCaseLine(const std::string& line) {
       e.pluginMs = std::strtod(s, &end);
       if (end == s) return std::nullopt;
       s = end;
-      e.referenceMs = std::strtod(s, &end);
+      e.baselineMs = std::strtod(s, &end);
       if (end == s) return std::nullopt;
       e.frame = static_cast<int>(frame);
     }

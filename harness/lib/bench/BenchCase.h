@@ -6,9 +6,10 @@
 //
 // The case writes one line per event to `out`, which the parent reads:
 //   bench-renderer <GL renderer>, <GL version>
-//   bench-warmup <frame> <plug-in ms> <reference ms>
-//   bench-frame <frame> <plug-in ms> <reference ms>
-//                                     (the other build's ms with --against)
+//   bench-warmup <frame> <plug-in ms> <baseline ms>
+//   bench-frame <frame> <plug-in ms> <baseline ms>
+// The baseline is what each frame is set against: the pass-through
+// reference's time, or the other build's time with --against.
 //   bench-gl-error <text>             (the first GL error only)
 //   bench-error <text>                (then the case stops)
 //   bench-refused <text>              (a setting the plug-in refuses; then the case stops)
@@ -34,7 +35,7 @@ int RunBenchCase(const BenchOptions& options, const std::string& pluginPath, std
 struct CaseEvent {
   enum class Kind { kRenderer, kWarmup, kFrame, kGlError, kError, kRefused } kind = Kind::kError;
   int frame = 0;
-  double pluginMs = 0, referenceMs = 0;
+  double pluginMs = 0, baselineMs = 0;  // baseline: see the case lines above
   std::string text;
 };
 std::optional<CaseEvent> ParseCaseLine(const std::string& line);
