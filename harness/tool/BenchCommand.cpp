@@ -25,6 +25,7 @@
 #include "bench/BenchOptions.h"
 #include "bench/BenchStats.h"
 #include "os/HostOs.h"
+#include "settings/TextLines.h"
 
 namespace qstool {
 
@@ -118,18 +119,11 @@ CaseResult RunCaseInChild(const BenchOptions& o, const Size& size) {
     r.error = "cannot start the case: " + why;
     return r;
   }
-  std::string line;
+  harness::LineSplitter lines;
+  auto handle = [&](const std::string& line) { HandleLine(harness::WithoutLineEnd(line), &r, &progress); };
   char c = 0;
-  while (child->ReadExactly(&c, 1)) {
-    if (c != '\n') {
-      line += c;
-      continue;
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    HandleLine(line, &r, &progress);
-    line.clear();
-  }
-  if (!line.empty()) HandleLine(line, &r, &progress);
+  while (child->ReadExactly(&c, 1)) lines.Feed(&c, 1, handle);
+  lines.Finish(handle);
   const int code = child->Finish();
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   progress.Finish(r.seconds);

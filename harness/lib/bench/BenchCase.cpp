@@ -14,6 +14,7 @@
 #include "media/Fixtures.h"
 #include "os/HostOs.h"
 #include "settings/Preset.h"
+#include "settings/TextLines.h"
 
 namespace harness {
 namespace bench {
@@ -172,8 +173,7 @@ std::optional<CaseEvent> ParseCaseLine(const std::string& line) {
     if (line.compare(0, n, p.text) != 0) continue;
     CaseEvent e;
     e.kind = p.kind;
-    e.text = line.substr(n);
-    while (!e.text.empty() && (e.text.back() == '\r' || e.text.back() == '\n')) e.text.pop_back();
+    e.text = WithoutLineEnd(line.substr(n));
     if (p.kind == CaseEvent::Kind::kWarmup || p.kind == CaseEvent::Kind::kFrame) {
       char* end = nullptr;
       const char* s = e.text.c_str();

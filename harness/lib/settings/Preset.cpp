@@ -59,42 +59,33 @@ bool ParsePreset(const std::string& text, const std::string& origin, Preset* pre
   Section section = Section::kNone;
   // Where each setting was first given: a second value would silently win.
   std::map<std::pair<Section, std::string>, int> seen;
-  std::istringstream in(text);
-  std::string raw;
-  int number = 0;
-  while (std::getline(in, raw)) {
-    ++number;
-    const std::string where = origin + ":" + std::to_string(number);
-    auto fail = [&](const std::string& why) {
-      if (whyNot) *whyNot = where + ": " + why;
-      return false;
-    };
-    const std::string line = Trim(raw.substr(0, raw.find('#')));
-    if (line.empty()) continue;
+  const bool read = ReadTextLines(text, origin, whyNot, [&](const TextLine& l) -> std::string {
+    const std::string& line = l.text;
     if (line.front() == '[') {
       if (line == "[input]") section = Section::kInput;
       else if (line == "[parameters]") section = Section::kParameters;
-      else return fail("unknown section " + line + " ([input] and [parameters] are)");
-      continue;
+      else return "unknown section " + line + " ([input] and [parameters] are)";
+      return "";
     }
     const auto eq = line.find('=');
     const std::string key = eq == std::string::npos ? "" : Trim(line.substr(0, eq));
     const std::string value = eq == std::string::npos ? "" : Trim(line.substr(eq + 1));
-    if (key.empty() || value.empty()) return fail("\"" + line + "\": expected Name = Value");
+    if (key.empty() || value.empty()) return "\"" + line + "\": expected Name = Value";
     std::string why;
     if (section != Section::kNone) {
-      const auto [first, added] = seen.emplace(std::pair{section, SameName(key)}, number);
-      if (!added)
-        return fail("\"" + key + "\" is set again (first on line " + std::to_string(first->second) + ")");
+      const auto [first, added] = seen.emplace(std::pair{section, SameName(key)}, l.number);
+      if (!added) return "\"" + key + "\" is set again (first on line " + std::to_string(first->second) + ")";
     }
     switch (section) {
-      case Section::kNone: return fail("\"" + line + "\" comes before any [input] or [parameters] section");
+      case Section::kNone: return "\"" + line + "\" comes before any [input] or [parameters] section";
       case Section::kInput:
-        if (!ReadInputLine(key, value, &p, &why)) return fail(why);
+        if (!ReadInputLine(key, value, &p, &why)) return why;
         break;
-      case Section::kParameters: p.parameters.push_back({key, value, where}); break;
+      case Section::kParameters: p.parameters.push_back({key, value, l.where}); break;
     }
-  }
+    return "";
+  });
+  if (!read) return false;
   *preset = std::move(p);
   return true;
 }
