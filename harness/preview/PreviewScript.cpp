@@ -62,4 +62,29 @@ bool ReadScript(const std::string& path, std::vector<ScriptAction>* actions, std
          ParseScript(text, path, actions, whyNot);
 }
 
+bool ScriptRunner::Load(const std::string& path, std::string* whyNot) {
+  actions_.clear();
+  return path.empty() || ReadScript(path, &actions_, whyNot);
+}
+
+void ScriptRunner::Run(int frame, bool afterDrawing, ScriptTarget& target) {
+  for (const ScriptAction& a : actions_) {
+    if (a.frame != frame) continue;
+    const bool drawn = a.kind == ScriptAction::Kind::kSnapshot || a.kind == ScriptAction::Kind::kScreenshot ||
+                       a.kind == ScriptAction::Kind::kSave || a.kind == ScriptAction::Kind::kRecord ||
+                       a.kind == ScriptAction::Kind::kQuit;
+    if (drawn != afterDrawing) continue;
+    switch (a.kind) {
+      case ScriptAction::Kind::kSet: target.Set(a.setting); break;
+      case ScriptAction::Kind::kResize: target.ResizeWindow(a.size); break;
+      case ScriptAction::Kind::kReload: target.Reload(); break;
+      case ScriptAction::Kind::kSnapshot: target.Snapshot(a.path); break;
+      case ScriptAction::Kind::kRecord: target.ToggleRecording(a.path); break;
+      case ScriptAction::Kind::kScreenshot: target.Screenshot(a.path); break;
+      case ScriptAction::Kind::kSave: target.SavePreset(a.path); break;
+      case ScriptAction::Kind::kQuit: target.Quit(); break;
+    }
+  }
+}
+
 }  // namespace qspreview
