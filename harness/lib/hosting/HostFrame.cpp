@@ -226,13 +226,7 @@ void FrameHost::BindHostFramebuffer() {
 }
 
 FFResult FrameHost::ProcessFrame() {
-  FFGLTextureStruct texture = input_->Record();
-  FFGLTextureStruct* inputs[1] = {&texture};
-  ProcessOpenGLStruct frame{};
-  frame.numInputTextures = 1;
-  frame.inputTextures = inputs;
-  frame.HostFBO = output_->Framebuffer();
-  return instance_->Plugin().ProcessFrame(instance_->Handle(), frame);
+  return instance_->Plugin().ProcessFrame(instance_->Handle(), input_->Record(), output_->Framebuffer());
 }
 
 FFResult FrameHost::Render(double hostTime, float bpm, float barPhase) {

@@ -309,4 +309,13 @@ FFResult PluginLoader::ProcessFrame(FFInstanceID instance, const ProcessOpenGLSt
   return CallWithPointer(ffcode::kProcessOpenGL, &frame, instance);
 }
 
+FFResult PluginLoader::ProcessFrame(FFInstanceID instance, FFGLTextureStruct input, FFUInt32 hostFbo) const {
+  FFGLTextureStruct* inputs[1] = {&input};
+  ProcessOpenGLStruct frame{};
+  frame.numInputTextures = 1;
+  frame.inputTextures = inputs;
+  frame.HostFBO = hostFbo;
+  return ProcessFrame(instance, frame);
+}
+
 }  // namespace harness

@@ -100,6 +100,8 @@ class PluginLoader {
   FFResult InputStatus(FFInstanceID instance, FFUInt32 input) const;       // code 16
   FFResult EnableCapability(FFInstanceID instance, FFUInt32 capability) const;  // code 49
   FFResult ProcessFrame(FFInstanceID instance, const ProcessOpenGLStruct& frame) const;  // code 17
+  // Code 17 as a host sends an effect its frame: one input, drawn into hostFbo.
+  FFResult ProcessFrame(FFInstanceID instance, FFGLTextureStruct input, FFUInt32 hostFbo) const;
 
  private:
   PluginLoader() = default;
