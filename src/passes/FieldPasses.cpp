@@ -31,7 +31,7 @@ const RenderTarget& Written(FieldTargets& t, T which) {
 
 GLuint Read(const FrameContext& f, const FieldTargets& t, T which) {
   switch (which) {
-    case T::kInput: return f.input;
+    case T::kInput: return f.input.name;
     case T::kMask: return t.mask.TextureName();
     case T::kBlur: return t.blur.TextureName();
     case T::kField: return t.field.Current().TextureName();
@@ -53,7 +53,7 @@ bool InertiaPassOn(const FrameContext&, const FrameControls& c, const FieldTarge
 
 void MaskUniforms(ShaderProgram& p, const FrameContext& f, const FrameControls& c,
                   const FieldTargets&) {
-  p.SetVec2(uniform::kMaxUV, f.maxU, f.maxV);
+  p.SetVec2(uniform::kMaxUV, f.input.usedU, f.input.usedV);
   p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
   p.SetFloat(uniform::kMaskMode, c.mask.maskMode);
   p.SetFloat(uniform::kLumaKey, c.mask.lumaKey);
@@ -67,7 +67,7 @@ void BlendUniforms(ShaderProgram& p, const FrameContext&, const FrameControls& c
 
 void MotionUniforms(ShaderProgram& p, const FrameContext& f, const FrameControls& c,
                     const FieldTargets& t) {
-  p.SetVec2(uniform::kMaxUV, f.maxU, f.maxV);
+  p.SetVec2(uniform::kMaxUV, f.input.usedU, f.input.usedV);
   p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
   p.SetFloat(uniform::kSens, c.motion.sensitivity);
   p.SetFloat(uniform::kDecay, c.motion.decay);

@@ -1,5 +1,7 @@
 #include "passes/FrameContext.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "glbase/Effect.h"
@@ -9,13 +11,12 @@ namespace passes {
 
 void FrameContext::Begin(const FFGLTextureStruct& in, Size fieldSize, const FrameControls& c,
                          float storedDt, double time, float phase) {
-  hostInput = in.Handle;
-  input = in.Handle;
-  hardwareWidth = in.HardwareWidth;
-  hardwareHeight = in.HardwareHeight;
-  inputWidth = in.HardwareWidth;
-  inputHeight = in.HardwareHeight;
-  ffglqs::MaxUV(in, maxU, maxV);
+  // A host's size beyond what an int holds is held at the largest one; the
+  // size rules refuse what no GL target can hold anyway.
+  auto side = [](FFUInt32 v) { return int(std::min<FFUInt32>(v, FFUInt32(INT_MAX))); };
+  hostInput = {in.Handle, side(in.HardwareWidth), side(in.HardwareHeight)};
+  ffglqs::MaxUV(in, hostInput.usedU, hostInput.usedV);
+  input = hostInput;
   field = fieldSize;
   fieldTexelY = 1.0f / float(fieldSize.height);
   scale = c.scale;

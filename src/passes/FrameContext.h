@@ -9,6 +9,7 @@
 
 #include "ffgl/FFGLTypes.h"
 #include "glbase/PassDraw.h"
+#include "glbase/TextureView.h"
 #include "passes/SizeRules.h"
 
 class FXBase;
@@ -34,18 +35,11 @@ struct FrameContext {
   PassPrograms& programs;
   ScreenQuad& quad;
 
-  // The host's input texture and the part of it the picture fills.
-  GLuint hostInput = 0;
-  std::uint32_t hardwareWidth = 0;
-  std::uint32_t hardwareHeight = 0;
-  float maxU = 1.0f;
-  float maxV = 1.0f;
-  // The frame's input: the stabilised copy when the stabilise pass draws
-  // one, and its texture's size (the picture is its maxU x maxV part either
-  // way).
-  GLuint input = 0;
-  std::uint32_t inputWidth = 0;
-  std::uint32_t inputHeight = 0;
+  // The host's input texture, and the frame's input: the stabilised copy
+  // when the stabilise pass draws one, the host's otherwise (the picture
+  // fills the same part of either).
+  TextureView hostInput;
+  TextureView input;
 
   Viewport viewport;  // read at the start of the frame
   Size field;

@@ -38,8 +38,8 @@ void HistoryRing::Capture(FrameContext& f) {
   if (count <= 0 || size_.width <= 0 || !d.capture) return;
 
   auto draw = [&](int i) {
-    DrawPassReading(f.programs.history, targets_[i], f.quad, {{unit::kInput, f.input}},
-             [&](ShaderProgram& p) { p.SetVec2(uniform::kMaxUV, f.maxU, f.maxV); });
+    DrawPassReading(f.programs.history, targets_[i], f.quad, {{unit::kInput, f.input.name}},
+             [&](ShaderProgram& p) { p.SetVec2(uniform::kMaxUV, f.input.usedU, f.input.usedV); });
     captureTimes_[i] = now;
     ++capturedLastFrame_;
   };

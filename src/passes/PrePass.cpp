@@ -10,8 +10,8 @@ namespace passes {
 
 void BindSharedFields(FrameContext& f, const FieldTargets& fields, ShaderProgram& p,
                       BoundInputs& inputs, float beatClock) {
-  inputs.Bind({unit::kInput, f.input});
-  p.SetVec2(uniform::kMaxUV, f.maxU, f.maxV);
+  inputs.Bind({unit::kInput, f.input.name});
+  p.SetVec2(uniform::kMaxUV, f.input.usedU, f.input.usedV);
   inputs.Bind({unit::kMask, fields.field.Current().TextureName()});
   p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
   p.SetFloat(uniform::kBeatClock, beatClock);

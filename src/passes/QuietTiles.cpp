@@ -31,7 +31,7 @@ bool QuietTiles::TileTest(FrameContext& f, float reachUV, const RenderTarget& ph
   PassPrograms& p = f.programs;
   const int width = int(target_.Width()), height = int(target_.Height());
   const bool ready =
-      coverage_.Draw(f.input, int(f.inputWidth), int(f.inputHeight), f.maxU, f.maxV,
+      coverage_.Draw(f.input.name, f.input.width, f.input.height, f.input.usedU, f.input.usedV,
                      kCoverageBlockTexels, p.coverage, p.maxReduce, f.quad) &&
       (!stillTest ||
        displacement_.Draw(physics.TextureName(), int(physics.Width()), int(physics.Height()), 1.0f,
@@ -46,8 +46,8 @@ bool QuietTiles::TileTest(FrameContext& f, float reachUV, const RenderTarget& ph
     f.fx.SendStandardUniforms(t);
     f.fx.SendParamUniforms(t);
     t.SetVec2(uniform::kResolution, float(width), float(height));
-    inputs.Bind({unit::kInput, f.input});
-    t.SetVec2(uniform::kMaxUV, f.maxU, f.maxV);
+    inputs.Bind({unit::kInput, f.input.name});
+    t.SetVec2(uniform::kMaxUV, f.input.usedU, f.input.usedV);
     inputs.Bind({unit::kCoverage, coverage_.TextureName()});
     t.SetFloat(uniform::kCoverageBlock, float(kCoverageBlockTexels));
     t.SetInt(uniform::kCoverageLevels, coverage_.Levels());

@@ -55,7 +55,7 @@ bool Stabilisation::Prepare(FrameContext& f, const StabilisationControls& c) {
   revealActive_ = c.revealWanted;
 
   const bool targetsOk = EnsureTargets(
-      StabilisedSize(f.hardwareWidth, f.hardwareHeight, f.maxU, f.maxV, f.scale, f.render),
+      StabilisedSize(f.hostInput.width, f.hostInput.height, f.hostInput.usedU, f.hostInput.usedV, f.scale, f.render),
       f.viewport);
   const bool revealProgram = c.revealWanted && f.programs.EnsureReveal();
   if (!targetsOk) return false;
@@ -72,13 +72,12 @@ bool Stabilisation::Prepare(FrameContext& f, const StabilisationControls& c) {
   // spreads in from the padding, so while it is wanted the whole pair is
   // drawn, also on frames before it can draw, whose picture it then reads.
   plan_.drawn =
-      c.revealWanted || !kFrameShortcuts ? size_ : StabilisedRegion(size_, f.maxU, f.maxV);
+      c.revealWanted || !kFrameShortcuts ? size_ : StabilisedRegion(size_, f.hostInput.usedU, f.hostInput.usedV);
   plan_.texels =
-      kFrameShortcuts && size_ == InputTextureSize(f.hardwareWidth, f.hardwareHeight);
+      kFrameShortcuts && size_ == InputTextureSize(f.hostInput.width, f.hostInput.height);
   // The rest of the frame reads the picture this stage is about to draw.
-  f.input = stabilised_.Next().TextureName();
-  f.inputWidth = std::uint32_t(size_.width);
-  f.inputHeight = std::uint32_t(size_.height);
+  f.input = {stabilised_.Next().TextureName(), size_.width, size_.height, f.hostInput.usedU,
+             f.hostInput.usedV};
   return true;
 }
 
@@ -87,7 +86,7 @@ void Stabilisation::Draw(FrameContext& f, const StabilisationControls& c) {
   ShaderProgram& program = plan_.texels ? f.programs.stabiliseTexels : f.programs.stabilise;
   DrawPassOverArea(program, stabilised_.Next(), {0, 0, plan_.drawn.width, plan_.drawn.height},
                    f.quad, [&](ShaderProgram& p, BoundInputs& inputs) {
-                     inputs.Bind({unit::kInput, f.hostInput});
+                     inputs.Bind({unit::kInput, f.hostInput.name});
                      inputs.Bind({unit::kMask, stabilised_.Current().TextureName()});
                      p.SetVec2(uniform::kTexel, 1.0f / float(size_.width),
                                1.0f / float(size_.height));
@@ -100,7 +99,7 @@ void Stabilisation::Draw(FrameContext& f, const StabilisationControls& c) {
     const float warm = (reveal_.warmup.Warm() && stabilised_.warmup.Warm()) ? 1.0f : 0.0f;
     const RenderTarget& previous = stabilised_.Next();  // last frame's picture
     DrawPassReading(f.programs.reveal, reveal_.Next(), f.quad,
-             {{unit::kInput, f.input},
+             {{unit::kInput, f.input.name},
               {unit::kMask, previous.TextureName()},
               {unit::kThird, reveal_.Current().TextureName()}},
              [&](ShaderProgram& p) {
