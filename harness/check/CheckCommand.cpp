@@ -25,8 +25,9 @@
 #endif
 
 #include "Check.h"
-#include "HostOs.h"
-#include "PluginLoader.h"
+#include "hosting/PluginLoader.h"
+#include "os/HostOs.h"
+#include "settings/TextLines.h"
 
 namespace qscheck {
 
@@ -262,7 +263,7 @@ void RunGroupInChildren(const CheckSettings& s, const std::string& group, std::m
     std::istringstream lines(output);
     std::string line;
     while (std::getline(lines, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      line = harness::WithoutLineEnd(line);
       const auto at = line.find(kMarker);
       if (at == std::string::npos) continue;
       const std::string body = line.substr(at + std::strlen(kMarker));

@@ -12,9 +12,9 @@
 
 #include "Check.h"
 #include "CheckHost.h"
-#include "Fixtures.h"
-#include "PassThroughReference.h"
-#include "PluginInstance.h"
+#include "bench/PassThroughReference.h"
+#include "hosting/PluginInstance.h"
+#include "media/Fixtures.h"
 
 namespace qscheck {
 

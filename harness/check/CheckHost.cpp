@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "Fixtures.h"
-#include "ImageIo.h"
+#include "media/Fixtures.h"
+#include "media/ImageIo.h"
 
 namespace qscheck {
 
@@ -244,13 +244,8 @@ FrameOutcome CheckHost::Frame(double hostTime, const FrameOptions& options) {
     Watch("code 20 (set time)", [&] { return plugin_->SetTime(instance_, hostTime); });
     Watch("code 38 (set beat)", [&] { return plugin_->SetBeat(instance_, 120.0f, 0.0f); });
   }
-  FFGLTextureStruct texture = input_->Record();
-  FFGLTextureStruct* inputs[1] = {&texture};
-  ProcessOpenGLStruct frame{};
-  frame.numInputTextures = 1;
-  frame.inputTextures = inputs;
-  frame.HostFBO = target_->Framebuffer();
-  out.status = Watch("code 17 (frame)", [&] { return plugin_->ProcessFrame(instance_, frame); });
+  out.status = Watch("code 17 (frame)",
+                     [&] { return plugin_->ProcessFrame(instance_, input_->Record(), target_->Framebuffer()); });
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   const harness::Image full = target_->Read();
   const int top = targetH_ - viewportY_ - height_;

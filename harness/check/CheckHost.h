@@ -10,12 +10,12 @@
 #include <string>
 
 #include "Check.h"
-#include "GlContext.h"
-#include "GlState.h"
-#include "HostFrame.h"
-#include "Image.h"
-#include "ImageChecks.h"
-#include "PluginLoader.h"
+#include "gl/GlContext.h"
+#include "hosting/GlState.h"
+#include "hosting/HostFrame.h"
+#include "hosting/PluginLoader.h"
+#include "media/Image.h"
+#include "media/ImageChecks.h"
 
 namespace qscheck {
 

@@ -11,10 +11,10 @@
 
 #include "Check.h"
 #include "CheckHost.h"
-#include "GlContext.h"
-#include "PluginInstance.h"
-#include "PluginLoader.h"
 #include "SoakCommand.h"
+#include "gl/GlContext.h"
+#include "hosting/PluginInstance.h"
+#include "hosting/PluginLoader.h"
 
 namespace qscheck {
 

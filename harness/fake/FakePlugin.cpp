@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "ffgl/FFGLTypes.h"
+#include "gl/GlProgram.h"
 
 #if defined(_WIN32)
 #define QS_FAKE_EXPORT extern "C" __declspec(dllexport)
@@ -147,19 +148,6 @@ struct Instance {
   bool FailsFrame() const { return fault < 0 && frames == static_cast<int>(values[kFailFrame]); }
 };
 
-GLuint Compile(GLenum stage, const char* text) {
-  GLuint s = glCreateShader(stage);
-  glShaderSource(s, 1, &text, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 bool SetUpGl(Instance* in) {
   if (!glCreateShader) {
     glewExperimental = GL_TRUE;
@@ -168,18 +156,10 @@ bool SetUpGl(Instance* in) {
     }
   }
   if (!glCreateShader) return false;
-  const GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-  if (!vs || !fs) return false;
-  in->program = glCreateProgram();
-  glAttachShader(in->program, vs);
-  glAttachShader(in->program, fs);
-  glLinkProgram(in->program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(in->program, GL_LINK_STATUS, &ok);
+  in->program = harness::BuildGlProgram(kVertex, kFragment, nullptr);
+  if (!in->program) return false;
   glGenVertexArrays(1, &in->vertexArray);
-  return ok != 0;
+  return true;
 }
 
 void TearDownGl(Instance* in) {

@@ -17,11 +17,11 @@
 //
 // Destroy hosts before the loader and the loader before the context.
 
-#include "Fixtures.h"
-#include "GlContext.h"
-#include "GlState.h"
-#include "HostFrame.h"
-#include "ImageChecks.h"
-#include "ImageIo.h"
-#include "PluginInstance.h"
-#include "PluginLoader.h"
+#include "gl/GlContext.h"
+#include "hosting/GlState.h"
+#include "hosting/HostFrame.h"
+#include "hosting/PluginInstance.h"
+#include "hosting/PluginLoader.h"
+#include "media/Fixtures.h"
+#include "media/ImageChecks.h"
+#include "media/ImageIo.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "GlProgram.h"
+#include "gl/GlProgram.h"
 
 namespace qspreview {
 

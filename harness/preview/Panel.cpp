@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "Preset.h"
+#include "settings/Preset.h"
 
 namespace qspreview {
 

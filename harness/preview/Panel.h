@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "BenchStats.h"
 #include "Compositor.h"
-#include "PluginInstance.h"
+#include "bench/BenchStats.h"
+#include "hosting/PluginInstance.h"
 
 namespace qspreview {
 

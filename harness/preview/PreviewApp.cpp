@@ -11,52 +11,27 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include "Compositor.h"
-#include "FrameSources.h"
-#include "GlDebugErrors.h"
-#include "GlLoader.h"
-#include "HostOs.h"
-#include "ImageIo.h"
 #include "Panel.h"
-#include "Preset.h"
 #include "PreviewHost.h"
 #include "PreviewScript.h"
+#include "Recorder.h"
 #include "StderrTap.h"
-#include "VideoIo.h"
+#include "gl/GlDebugErrors.h"
+#include "gl/GlLoader.h"
+#include "media/FrameSources.h"
+#include "os/HostOs.h"
+#include "settings/Preset.h"
 
 namespace qspreview {
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kPanelWidth = 400;
 constexpr float kBpm = 120.0f;
 constexpr double kStepSeconds = 1.0 / 30.0;  // an arrow key's step while paused
-// Recordings run on host time at this rate: a drawn frame is repeated for as
-// long as host time says it showed, so a clip plays at the pace it was
-// performed, whatever frame rate the preview reached.
-constexpr double kRecordFps = 30.0;
-
-// "qspreview-N<extension>" with the first N whose file does not exist, so
-// that a new run never writes over an earlier run's snapshots or recordings.
-std::string FreeName(const char* extension) {
-  for (int n = 1;; ++n) {
-    const std::string name = "qspreview-" + std::to_string(n) + extension;
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(name, ec))) return name;
-  }
-}
-
-std::string Absolute(const std::string& path) {
-  std::error_code ec;
-  const fs::path p = fs::absolute(path, ec);
-  return ec ? path : p.string();
-}
-
 // Keys go to the preview unless the panel is typing into a field.
 struct Keys {
   bool togglePause = false, toggleFullScreen = false, quit = false;
@@ -102,29 +77,36 @@ harness::Image ReadWindow(int width, int height) {
   return picture;
 }
 
-class Preview {
+// The window, its panel and the frame loop; the script's actions and the
+// panel's buttons end in the same calls.
+class Preview : private ScriptTarget {
  public:
   explicit Preview(const PreviewOptions& o) : options_(o), inputOptions_(o.host) {}
-  ~Preview();
+  ~Preview() override;
   int Run();
 
  private:
   bool Start(std::string* why);
   harness::Size WantedSize(int fbWidth, int fbHeight) const;
   bool OpenSource(const harness::HostOptions& host, harness::Size size, std::string* why);
-  void RunActions(int frame, bool afterDrawing);
   void Handle(const PanelRequests& requests);
   void AdvanceTime();
   void DrawFrame(int fbWidth, int fbHeight);
   void Say(const std::string& message);
-  void WriteSnapshot(const std::string& path);
-  void WriteScreenshot(const std::string& path);
-  void ToggleRecording(const std::string& path = "");
   void RecordFrame();
   void ToggleFullScreen();
-  void SavePreset(const std::string& path);
   void LoadPreset();
   void RefreshParameters();
+
+  // What a script, the panel or the command line asks for.
+  void Set(const harness::ParamSetting& setting) override;
+  void ResizeWindow(harness::Size size) override;
+  void Reload() override;
+  void Snapshot(const std::string& path) override;
+  void Screenshot(const std::string& path) override;
+  void SavePreset(const std::string& path) override;
+  void ToggleRecording(const std::string& path) override;
+  void Quit() override { quit_ = true; }
 
   PreviewOptions options_;
   harness::HostOptions inputOptions_;  // the input in use
@@ -139,12 +121,9 @@ class Preview {
   std::unique_ptr<harness::FrameSource> source_;
   harness::Size sourceSize_;
   std::unique_ptr<Compositor> compositor_;
-  std::unique_ptr<harness::VideoWriter> recorder_;
-  std::string recordPath_;
-  double recordStart_ = 0;  // host time of the recording's first frame
-  long recordedFrames_ = 0;
+  Recorder recorder_;
   harness::ParameterTable params_;
-  std::vector<ScriptAction> script_;
+  ScriptRunner script_;
   PanelState panel_;
   harness::Image picture_;
   int frame_ = 0;
@@ -156,7 +135,7 @@ class Preview {
 };
 
 Preview::~Preview() {
-  if (recorder_) ToggleRecording();
+  if (recorder_.Recording()) ToggleRecording("");
   // The decoder first: it may be blocked writing frames nobody reads now.
   source_.reset();
   // GL objects go while the context is current; the instance before the library.
@@ -174,7 +153,7 @@ Preview::~Preview() {
 }
 
 bool Preview::Start(std::string* why) {
-  if (!options_.script.empty() && !ReadScript(options_.script, &script_, why)) return false;
+  if (!script_.Load(options_.script, why)) return false;
   if (!glfwInit()) return *why = "cannot open a window (no display?)", false;
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
@@ -268,56 +247,40 @@ void Preview::Say(const std::string& message) {
   std::fflush(stdout);
 }
 
-void Preview::WriteSnapshot(const std::string& path) {
+void Preview::Set(const harness::ParamSetting& setting) {
   std::string why;
-  const harness::Image output = harness::Straightened(host_->Output().Read());
-  if (harness::WritePng(path, output, &why)) Say("snapshot written to " + Absolute(path));
-  else Say("snapshot failed: " + why);
+  if (!harness::ApplySettings(host_->Instance(), {setting}, &why)) Say(why);
 }
 
-void Preview::WriteScreenshot(const std::string& path) {
+void Preview::ResizeWindow(harness::Size size) { glfwSetWindowSize(window_, size.width, size.height); }
+
+void Preview::Reload() {
+  std::string why;
+  if (host_->Reload(&why)) Say("reloaded: the instance was deinstantiated and instantiated again");
+  else Say("reload failed: " + why);
+  RefreshParameters();
+}
+
+void Preview::Snapshot(const std::string& path) {
+  Say(WritePicture("snapshot", path.empty() ? FreeName(".png") : path,
+                   harness::Straightened(host_->Output().Read())));
+}
+
+void Preview::Screenshot(const std::string& path) {
   int fbw = 0, fbh = 0;
   glfwGetFramebufferSize(window_, &fbw, &fbh);
-  std::string why;
-  if (harness::WritePng(path, ReadWindow(fbw, fbh), &why)) Say("screenshot written to " + Absolute(path));
-  else Say("screenshot failed: " + why);
+  Say(WritePicture("screenshot", path, ReadWindow(fbw, fbh)));
 }
 
 void Preview::ToggleRecording(const std::string& path) {
-  std::string why;
-  if (recorder_) {
-    const bool ok = recorder_->Finish(&why);
-    recorder_.reset();
-    Say(ok ? "recording written to " + Absolute(recordPath_) : "recording failed: " + why);
-    panel_.recording = false;
-    return;
-  }
-  recordPath_ = path.empty() ? FreeName(".mp4") : path;
-  recordedFrames_ = 0;
   const harness::Size s = host_->Size();
-  recorder_ = harness::VideoWriter::Open(recordPath_, harness::VideoFormat::kMp4, s.width, s.height, kRecordFps, &why);
-  if (!recorder_) return Say("cannot record: " + why);
-  panel_.recording = true;
-  Say("recording to " + Absolute(recordPath_) + " (press Stop recording to finish it)");
+  Say(recorder_.Recording() ? recorder_.Stop() : recorder_.Start(path, s.width, s.height));
+  panel_.recording = recorder_.Recording();
 }
 
 void Preview::RecordFrame() {
-  if (recordedFrames_ == 0) recordStart_ = hostTime_;
-  // Frames the recording should hold by now, this one included.
-  const long due = std::lround(std::floor((hostTime_ - recordStart_) * kRecordFps + 1e-6)) + 1;
-  if (due <= recordedFrames_) return;
-  const harness::Image output = host_->Output().Read();
-  const harness::Size s = host_->Size();
-  const auto& c = panel_.background.colour;
-  const harness::Image under =
-      panel_.background.checker
-          ? harness::Checkerboard(s.width, s.height, 12, {204, 204, 204}, {140, 140, 140})
-          : harness::SolidOpaque(s.width, s.height,
-                                 {static_cast<std::uint8_t>(c[0] * 255), static_cast<std::uint8_t>(c[1] * 255),
-                                  static_cast<std::uint8_t>(c[2] * 255)});
-  const harness::Image frame = harness::Over(output, under);
-  for (; recordedFrames_ < due; ++recordedFrames_)
-    if (!recorder_->Write(frame)) return ToggleRecording();
+  const long copies = recorder_.CopiesDue(hostTime_);
+  if (copies > 0 && !recorder_.Write(host_->Output().Read(), panel_.background, copies)) ToggleRecording("");
 }
 
 void Preview::ToggleFullScreen() {
@@ -372,48 +335,16 @@ void Preview::Handle(const PanelRequests& r) {
     if (OpenSource(next, host_->Size(), &why)) Say("input: " + inputOptions_.input);
     else Say(why);
   }
-  if (r.reload) {
-    if (host_->Reload(&why)) Say("reloaded: the instance was deinstantiated and instantiated again");
-    else Say("reload failed: " + why);
-    RefreshParameters();
-  }
+  if (r.reload) Reload();
   if (r.resetDefaults) {
     for (const harness::ParamInfo& p : params_.All())
       if (!p.IsText()) host_->Instance().Set(p.name, p.defaultValue);
     Say("parameters reset to their defaults");
   }
-  if (r.snapshot) WriteSnapshot(FreeName(".png"));
-  if (r.record) ToggleRecording();
+  if (r.snapshot) Snapshot("");
+  if (r.record) ToggleRecording("");
   if (r.savePreset) SavePreset(panel_.presetPath);
   if (r.loadPreset) LoadPreset();
-}
-
-void Preview::RunActions(int frame, bool afterDrawing) {
-  std::string why;
-  for (const ScriptAction& a : script_) {
-    if (a.frame != frame) continue;
-    const bool drawn = a.kind == ScriptAction::Kind::kSnapshot || a.kind == ScriptAction::Kind::kScreenshot ||
-                       a.kind == ScriptAction::Kind::kSave || a.kind == ScriptAction::Kind::kRecord ||
-                       a.kind == ScriptAction::Kind::kQuit;
-    if (drawn != afterDrawing) continue;
-    switch (a.kind) {
-      case ScriptAction::Kind::kSet:
-        if (!harness::ApplySettings(host_->Instance(), {a.setting}, &why)) Say(why);
-        break;
-      case ScriptAction::Kind::kResize: glfwSetWindowSize(window_, a.size.width, a.size.height); break;
-      case ScriptAction::Kind::kReload: {
-        PanelRequests reload;
-        reload.reload = true;
-        Handle(reload);
-        break;
-      }
-      case ScriptAction::Kind::kSnapshot: WriteSnapshot(a.path.empty() ? FreeName(".png") : a.path); break;
-      case ScriptAction::Kind::kRecord: ToggleRecording(a.path); break;
-      case ScriptAction::Kind::kScreenshot: WriteScreenshot(a.path); break;
-      case ScriptAction::Kind::kSave: SavePreset(a.path); break;
-      case ScriptAction::Kind::kQuit: quit_ = true; break;
-    }
-  }
 }
 
 void Preview::AdvanceTime() {
@@ -442,7 +373,7 @@ void Preview::DrawFrame(int fbw, int fbh) {
   std::string why;
   const harness::Size size = WantedSize(fbw, fbh);
   if (size != host_->Size()) {
-    if (recorder_) ToggleRecording();
+    if (recorder_.Recording()) ToggleRecording("");
     if (!host_->Resize(size, &why) || !OpenSource(inputOptions_, size, &why)) Say(why);
   }
   if (!source_->Frame(frame_, hostTime_, &picture_, &why)) {
@@ -464,7 +395,7 @@ void Preview::DrawFrame(int fbw, int fbh) {
   panel_.lastGlError = glErrors_.last;
   panel_.renderSize = host_->Size();
   if (tap_) panel_.passTimes = tap_->Latest();
-  if (recorder_) RecordFrame();
+  if (recorder_.Recording()) RecordFrame();
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, fbw, fbh);
@@ -508,7 +439,7 @@ int Preview::Run() {
     ++frame_;
     if (keys_.toggleFullScreen) ToggleFullScreen();
     keys_.toggleFullScreen = false;
-    RunActions(frame_, false);
+    script_.BeforeDrawing(frame_, *this);
     // The plug-in's parameter events: display names, visibility, elements.
     FFUInt32 pending = 0;
     plugin_->TakeParameterEvents(host_->Instance().Handle(), 0, &pending);
@@ -520,12 +451,12 @@ int Preview::Run() {
     int fbw = 0, fbh = 0;
     glfwGetFramebufferSize(window_, &fbw, &fbh);
     if (fbw > 0 && fbh > 0) DrawFrame(fbw, fbh);
-    RunActions(frame_, true);
+    script_.AfterDrawing(frame_, *this);
     const bool last = quit_ || keys_.quit || glfwWindowShouldClose(window_) ||
                       (options_.frames > 0 && frame_ >= options_.frames);
     if (last) {
-      if (!options_.snapshot.empty()) WriteSnapshot(options_.snapshot);
-      if (!options_.screenshot.empty()) WriteScreenshot(options_.screenshot);
+      if (!options_.snapshot.empty()) Snapshot(options_.snapshot);
+      if (!options_.screenshot.empty()) Screenshot(options_.screenshot);
       quit_ = true;
     }
     glfwSwapBuffers(window_);

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Preset.h"
+#include "settings/Preset.h"
 
 namespace qspreview {
 
@@ -47,10 +47,7 @@ FFResult PreviewHost::Render(const harness::Image& input, double hostTime, float
   output_->Bind();
   output_->Clear(0, 0, 0, 0);
   glActiveTexture(GL_TEXTURE0);
-  FFGLTextureStruct record = input_->Record();
-  FFGLTextureStruct* inputs[] = {&record};
-  ProcessOpenGLStruct frame{1, inputs, output_->Framebuffer()};
-  const FFResult result = plugin_.ProcessFrame(instance_->Handle(), frame);
+  const FFResult result = plugin_.ProcessFrame(instance_->Handle(), input_->Record(), output_->Framebuffer());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return result;
 }

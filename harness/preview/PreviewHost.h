@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "CommandLine.h"
-#include "HostFrame.h"
-#include "PluginInstance.h"
+#include "hosting/HostFrame.h"
+#include "hosting/PluginInstance.h"
+#include "settings/CommandLine.h"
 
 namespace qspreview {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
+#include "settings/CommandLine.h"
 
 namespace qspreview {
 

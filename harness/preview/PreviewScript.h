@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
+#include "settings/CommandLine.h"
 
 namespace qspreview {
 
@@ -37,5 +37,32 @@ struct ScriptAction {
 bool ParseScript(const std::string& text, const std::string& origin, std::vector<ScriptAction>* actions,
                  std::string* whyNot);
 bool ReadScript(const std::string& path, std::vector<ScriptAction>* actions, std::string* whyNot);
+
+// What a script's actions do, in the preview they drive.
+class ScriptTarget {
+ public:
+  virtual ~ScriptTarget() = default;
+  virtual void Set(const harness::ParamSetting& setting) = 0;
+  virtual void ResizeWindow(harness::Size size) = 0;
+  virtual void Reload() = 0;
+  virtual void Snapshot(const std::string& path) = 0;  // empty: a free name
+  virtual void Screenshot(const std::string& path) = 0;
+  virtual void SavePreset(const std::string& path) = 0;
+  virtual void ToggleRecording(const std::string& path) = 0;  // empty: a free name
+  virtual void Quit() = 0;
+};
+
+// Runs a script's actions on their frames, each in its half of the frame.
+class ScriptRunner {
+ public:
+  // No file: a script with no actions.
+  bool Load(const std::string& path, std::string* whyNot);
+  void BeforeDrawing(int frame, ScriptTarget& target) { Run(frame, false, target); }
+  void AfterDrawing(int frame, ScriptTarget& target) { Run(frame, true, target); }
+
+ private:
+  void Run(int frame, bool afterDrawing, ScriptTarget& target);
+  std::vector<ScriptAction> actions_;
+};
 
 }  // namespace qspreview

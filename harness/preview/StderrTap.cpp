@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "HostOs.h"
+#include "os/HostOs.h"
+#include "settings/TextLines.h"
 
 namespace qspreview {
 
@@ -52,24 +53,22 @@ void StderrTap::Forward(const std::string& text) {
 }
 
 void StderrTap::Read() {
-  std::string line;
+  harness::LineSplitter lines;
+  auto take = [this](const std::string& line) {
+    if (auto times = harness::bench::ParsePassTimesLine(line)) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      latest_ = times;
+    } else {
+      Forward(line);
+    }
+  };
   char buffer[4096];
   for (;;) {
     const ssize_t n = read(readEnd_, buffer, sizeof buffer);
     if (n <= 0) break;
-    for (ssize_t i = 0; i < n; ++i) {
-      line += buffer[i];
-      if (buffer[i] != '\n') continue;
-      if (auto times = harness::bench::ParsePassTimesLine(line)) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        latest_ = times;
-      } else {
-        Forward(line);
-      }
-      line.clear();
-    }
+    lines.Feed(buffer, static_cast<std::size_t>(n), take);
   }
-  if (!line.empty()) Forward(line);
+  lines.Finish([this](const std::string& rest) { Forward(rest); });
 }
 
 }  // namespace qspreview

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "BenchStats.h"
+#include "bench/BenchStats.h"
 
 namespace qspreview {
 

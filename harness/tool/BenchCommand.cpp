@@ -21,10 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "BenchCase.h"
-#include "BenchOptions.h"
-#include "BenchStats.h"
-#include "HostOs.h"
+#include "bench/BenchCase.h"
+#include "bench/BenchOptions.h"
+#include "bench/BenchStats.h"
+#include "os/HostOs.h"
+#include "settings/TextLines.h"
 
 namespace qstool {
 
@@ -39,7 +40,8 @@ struct CaseResult {
   Size size;
   int frames = 0;  // measured frames asked for
   std::string renderer;
-  std::vector<double> pluginMs, referenceMs;
+  // The baseline: the pass-through reference, or the other build (--against).
+  std::vector<double> pluginMs, baselineMs;
   std::vector<PassTimes> windows;
   std::string glError;
   std::string error;  // empty when the case completed
@@ -92,7 +94,7 @@ void HandleLine(const std::string& line, CaseResult* r, CaseProgress* progress) 
     case CaseEvent::Kind::kWarmup: progress->Update(e->frame + 1); break;
     case CaseEvent::Kind::kFrame:
       r->pluginMs.push_back(e->pluginMs);
-      r->referenceMs.push_back(e->referenceMs);
+      r->baselineMs.push_back(e->baselineMs);
       progress->Update(e->frame + 1);
       break;
     case CaseEvent::Kind::kGlError: r->glError = e->text; break;
@@ -117,18 +119,11 @@ CaseResult RunCaseInChild(const BenchOptions& o, const Size& size) {
     r.error = "cannot start the case: " + why;
     return r;
   }
-  std::string line;
+  harness::LineSplitter lines;
+  auto handle = [&](const std::string& line) { HandleLine(harness::WithoutLineEnd(line), &r, &progress); };
   char c = 0;
-  while (child->ReadExactly(&c, 1)) {
-    if (c != '\n') {
-      line += c;
-      continue;
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    HandleLine(line, &r, &progress);
-    line.clear();
-  }
-  if (!line.empty()) HandleLine(line, &r, &progress);
+  while (child->ReadExactly(&c, 1)) lines.Feed(&c, 1, handle);
+  lines.Finish(handle);
   const int code = child->Finish();
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   progress.Finish(r.seconds);
@@ -180,7 +175,7 @@ void PrintPairedTable(const std::vector<CaseResult>& results) {
   std::printf("%-11s %6s  %8s %14s\n", "size", "frames", "mean", "standard error");
   for (const CaseResult& r : results) {
     if (r.pluginMs.empty()) continue;
-    const auto d = harness::bench::Paired(r.pluginMs, r.referenceMs);
+    const auto d = harness::bench::Paired(r.pluginMs, r.baselineMs);
     std::printf("%-11s %6d  %8.2f %14.2f\n", harness::bench::SizeText(r.size).c_str(), d.count, d.mean,
                 d.standardError);
   }
@@ -203,7 +198,7 @@ void PrintFrameTable(const BenchOptions& o, const std::vector<CaseResult>& resul
       continue;
     }
     const auto p = harness::bench::Summarise(r.pluginMs);
-    const auto q = harness::bench::Summarise(r.referenceMs);
+    const auto q = harness::bench::Summarise(r.baselineMs);
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::printf("%-11s %6d  %8.2f %8.2f %8.2f   %8.2f %8.2f %8.2f", size.c_str(), p.count, p.mean, p.median,
                 p.p95, q.mean, q.median, q.p95);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
+#include "settings/CommandLine.h"
 
 namespace qstool {
 

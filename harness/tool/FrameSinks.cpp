@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "ImageIo.h"
-#include "VideoIo.h"
+#include "media/ImageIo.h"
+#include "media/VideoIo.h"
 
 namespace qstool {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Image.h"
 #include "RenderOptions.h"
+#include "media/Image.h"
 
 namespace qstool {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "HostOs.h"
+#include "os/HostOs.h"
 
 namespace qstool {
 

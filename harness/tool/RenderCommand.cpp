@@ -8,13 +8,13 @@
 
 #include "Commands.h"
 #include "FrameSinks.h"
-#include "FrameSources.h"
-#include "GlContext.h"
-#include "HostFrame.h"
-#include "HostOs.h"
-#include "Preset.h"
 #include "Progress.h"
 #include "RenderOptions.h"
+#include "gl/GlContext.h"
+#include "hosting/HostFrame.h"
+#include "media/FrameSources.h"
+#include "os/HostOs.h"
+#include "settings/Preset.h"
 
 namespace qstool {
 

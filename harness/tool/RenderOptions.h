@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
 #include "Commands.h"
+#include "settings/CommandLine.h"
 
 namespace qstool {
 

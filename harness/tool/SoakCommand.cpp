@@ -23,12 +23,12 @@
 #include <memory>
 #include <string>
 
-#include "Fixtures.h"
-#include "GlContext.h"
-#include "HostFrame.h"
-#include "HostOs.h"
-#include "PassThroughReference.h"
-#include "PluginLoader.h"
+#include "bench/PassThroughReference.h"
+#include "gl/GlContext.h"
+#include "hosting/HostFrame.h"
+#include "hosting/PluginLoader.h"
+#include "media/Fixtures.h"
+#include "os/HostOs.h"
 
 namespace qstool {
 

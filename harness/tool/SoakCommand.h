@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Commands.h"
-#include "GlObjects.h"
+#include "gl/GlObjects.h"
 
 namespace harness {
 class PluginLoader;

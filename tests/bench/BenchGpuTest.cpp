@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "BenchStats.h"
-#include "Fixtures.h"
-#include "GlContext.h"
-#include "GlState.h"
-#include "HostFrame.h"
-#include "ImageChecks.h"
-#include "PassThroughReference.h"
+#include "bench/BenchStats.h"
+#include "bench/PassThroughReference.h"
 #include "diagnostics/Diagnostics.h"
+#include "gl/GlContext.h"
+#include "hosting/GlState.h"
+#include "hosting/HostFrame.h"
+#include "media/Fixtures.h"
+#include "media/ImageChecks.h"
 
 using namespace harness;
 

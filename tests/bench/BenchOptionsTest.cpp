@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "BenchCase.h"
-#include "BenchOptions.h"
+#include "bench/BenchCase.h"
+#include "bench/BenchOptions.h"
 
 using namespace harness::bench;
 
@@ -143,7 +143,7 @@ TEST(BenchCaseLines, ReadsTheChildsEvents) {
   EXPECT_EQ(frame->kind, CaseEvent::Kind::kFrame);
   EXPECT_EQ(frame->frame, 12);
   EXPECT_DOUBLE_EQ(frame->pluginMs, 345.6789);
-  EXPECT_DOUBLE_EQ(frame->referenceMs, 1.25);
+  EXPECT_DOUBLE_EQ(frame->baselineMs, 1.25);
   auto warm = ParseCaseLine("bench-warmup 0 900.0 2.0");
   ASSERT_TRUE(warm);
   EXPECT_EQ(warm->kind, CaseEvent::Kind::kWarmup);

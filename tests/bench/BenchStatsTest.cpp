@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "BenchStats.h"
+#include "bench/BenchStats.h"
 
 using namespace harness::bench;
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "BenchStats.h"
-#include "HostOs.h"
+#include "bench/BenchStats.h"
+#include "os/HostOs.h"
 
 namespace {
 

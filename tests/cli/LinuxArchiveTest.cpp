@@ -15,10 +15,10 @@
 #include <set>
 #include <sstream>
 
-#include "HostOs.h"
-#include "Image.h"
-#include "ImageChecks.h"
-#include "ImageIo.h"
+#include "media/Image.h"
+#include "media/ImageChecks.h"
+#include "media/ImageIo.h"
+#include "os/HostOs.h"
 
 using namespace harness;
 namespace fs = std::filesystem;

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "CommandLine.h"
-#include "HostOs.h"
-#include "Preset.h"
+#include "os/HostOs.h"
+#include "settings/CommandLine.h"
+#include "settings/Preset.h"
 
 using namespace harness;
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "HostOs.h"
+#include "os/HostOs.h"
 
 using namespace harness;
 namespace fs = std::filesystem;

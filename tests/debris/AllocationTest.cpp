@@ -14,11 +14,11 @@
 #include <iterator>
 #include <new>
 
-#include "Fixtures.h"
-#include "GlContext.h"
-#include "HostFrame.h"
-#include "PluginLoader.h"
 #include "debris/StageRig.h"
+#include "gl/GlContext.h"
+#include "hosting/HostFrame.h"
+#include "hosting/PluginLoader.h"
+#include "media/Fixtures.h"
 #include "support/AllocationCounter.h"
 
 namespace debris_test {

@@ -8,16 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "effects/sand/DORO_Sand.h"
+#include "gl/GlContext.h"
+#include "hosting/GlState.h"
+#include "hosting/HostFrame.h"
+#include "media/Fixtures.h"
+#include "media/ImageChecks.h"
+#include "passes/FramePipeline.h"
 #include "support/InProcess.h"
 #include "support/InProcessHost.h"
 #include "support/PluginState.h"
-#include "Fixtures.h"
-#include "GlContext.h"
-#include "GlState.h"
-#include "HostFrame.h"
-#include "ImageChecks.h"
-#include "effects/sand/DORO_Sand.h"
-#include "passes/FramePipeline.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "HostFrame.h"
+#include "hosting/HostFrame.h"
 
 namespace debris_test {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "GlContext.h"
 #include "debris/DebrisStage.h"
 #include "debris/UpdateRig.h"
+#include "gl/GlContext.h"
 #include "glbase/ScreenQuad.h"
 #include "support/GlRig.h"
 

@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "GlslTexts.h"
-#include "HostFrame.h"
 #include "debris/StageRig.h"
+#include "hosting/HostFrame.h"
 
 namespace debris_test {
 namespace {

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "GlContext.h"
 #include "debris/DebrisClock.h"
 #include "debris/DebrisMaterials.h"
+#include "gl/GlContext.h"
 #include "glbase/MultiTargetFramebuffer.h"
 #include "support/GlRig.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "GlContext.h"
 #include "diagnostics/Diagnostics.h"
+#include "gl/GlContext.h"
 #include "platform/Platform.h"
 #include "support/Targets.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "DiagnosticsFixture.h"
-#include "HostFrame.h"
-#include "PassThroughReference.h"
+#include "bench/PassThroughReference.h"
+#include "hosting/HostFrame.h"
 
 namespace diagtest {
 namespace {

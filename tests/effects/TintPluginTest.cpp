@@ -11,11 +11,11 @@
 #include <string>
 
 #include "BuiltPlugins.h"
-#include "Fixtures.h"
-#include "GlContext.h"
-#include "HostFrame.h"
-#include "HostOs.h"
-#include "ImageChecks.h"
+#include "gl/GlContext.h"
+#include "hosting/HostFrame.h"
+#include "media/Fixtures.h"
+#include "media/ImageChecks.h"
+#include "os/HostOs.h"
 
 using namespace harness;
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "GlContext.h"
 #include "framework/FXBase.h"
+#include "gl/GlContext.h"
 #include "glbase/RenderTarget.h"
 #include "glbase/ShaderProgram.h"
 #include "host/PlugMain.h"

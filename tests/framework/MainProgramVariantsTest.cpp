@@ -13,13 +13,13 @@
 #include <memory>
 #include <string>
 
-#include "Fixtures.h"
-#include "GlContext.h"
-#include "HostFrame.h"
-#include "ImageChecks.h"
 #include "effects/sand/DORO_Sand.h"
 #include "framework/FXBase.h"
 #include "framework/FrameworkParams.h"
+#include "gl/GlContext.h"
+#include "hosting/HostFrame.h"
+#include "media/Fixtures.h"
+#include "media/ImageChecks.h"
 #include "passes/FramePipeline.h"
 #include "support/InProcess.h"
 #include "support/InProcessHost.h"

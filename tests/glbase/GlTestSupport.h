@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "GlContext.h"
+#include "gl/GlContext.h"
 #include "glbase/Effect.h"
 #include "glbase/RenderTarget.h"
 #include "support/GlRig.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Image.h"
+#include "media/Image.h"
 
 namespace golden {
 

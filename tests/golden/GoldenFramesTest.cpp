@@ -17,12 +17,12 @@
 #include <memory>
 #include <string>
 
-#include "Fixtures.h"
 #include "GoldenCompare.h"
 #include "GoldenScenes.h"
-#include "ImageChecks.h"
-#include "ImageIo.h"
 #include "LoadedPluginTest.h"
+#include "media/Fixtures.h"
+#include "media/ImageChecks.h"
+#include "media/ImageIo.h"
 
 namespace {
 

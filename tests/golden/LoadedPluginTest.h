@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "GlContext.h"
-#include "HostFrame.h"
-#include "HostOs.h"
-#include "PluginLoader.h"
+#include "gl/GlContext.h"
+#include "hosting/HostFrame.h"
+#include "hosting/PluginLoader.h"
+#include "os/HostOs.h"
 
 namespace golden {
 

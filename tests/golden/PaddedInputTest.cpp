@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "Fixtures.h"
-#include "ImageChecks.h"
 #include "LoadedPluginTest.h"
+#include "media/Fixtures.h"
+#include "media/ImageChecks.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <GL/glew.h>
 
-#include "support/PluginState.h"
-#include "Fixtures.h"
 #include "HarnessTestSupport.h"
-#include "HostFrame.h"
-#include "ImageChecks.h"
+#include "hosting/HostFrame.h"
+#include "media/Fixtures.h"
+#include "media/ImageChecks.h"
+#include "support/PluginState.h"
 
 using namespace harness;
 using harness_test::FakeHostTest;

@@ -3,9 +3,9 @@
 
 #include <GL/glew.h>
 
-#include "support/PluginState.h"
-#include "GlState.h"
 #include "HarnessTestSupport.h"
+#include "hosting/GlState.h"
+#include "support/PluginState.h"
 
 using namespace harness;
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "GlContext.h"
-#include "HostOs.h"
-#include "PluginLoader.h"
+#include "gl/GlContext.h"
+#include "hosting/PluginLoader.h"
+#include "os/HostOs.h"
 
 namespace harness_test {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "HarnessTestSupport.h"
-#include "PluginInstance.h"
+#include "hosting/PluginInstance.h"
 
 using namespace harness;
 using harness_test::FakeHostTest;

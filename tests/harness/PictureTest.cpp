@@ -7,9 +7,9 @@
 #include <cmath>
 #include <filesystem>
 
-#include "Fixtures.h"
-#include "ImageChecks.h"
-#include "ImageIo.h"
+#include "media/Fixtures.h"
+#include "media/ImageChecks.h"
+#include "media/ImageIo.h"
 
 using namespace harness;
 

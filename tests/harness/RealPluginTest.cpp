@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "gl/GlContext.h"
+#include "hosting/HostFrame.h"
+#include "media/Fixtures.h"
+#include "media/ImageChecks.h"
+#include "media/ImageIo.h"
+#include "os/HostOs.h"
 #include "support/PluginState.h"
-#include "Fixtures.h"
-#include "GlContext.h"
-#include "HostFrame.h"
-#include "HostOs.h"
-#include "ImageChecks.h"
-#include "ImageIo.h"
 
 using namespace harness;
 

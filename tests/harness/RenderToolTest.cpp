@@ -14,12 +14,12 @@
 #include <map>
 #include <sstream>
 
-#include "Fixtures.h"
 #include "HarnessTestSupport.h"
-#include "HostOs.h"
-#include "ImageChecks.h"
-#include "ImageIo.h"
-#include "VideoIo.h"
+#include "media/Fixtures.h"
+#include "media/ImageChecks.h"
+#include "media/ImageIo.h"
+#include "media/VideoIo.h"
+#include "os/HostOs.h"
 
 using namespace harness;
 using harness_test::RunTool;

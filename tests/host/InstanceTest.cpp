@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "GlContext.h"
+#include "gl/GlContext.h"
 #include "host/FFGLPlugin.h"
 #include "host/PlugMain.h"
 #include "support/Targets.h"

@@ -8,11 +8,11 @@
 #include <limits>
 #include <string>
 
-#include "GlContext.h"
+#include "gl/GlContext.h"
+#include "glbase/ParamUniforms.h"
 #include "glbase/Plugin.h"
 #include "glbase/ShaderProgram.h"
 #include "params/Param.h"
-#include "glbase/ParamUniforms.h"
 
 namespace {
 

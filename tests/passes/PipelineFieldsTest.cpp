@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Fixtures.h"
 #include "PipelineRig.h"
+#include "media/Fixtures.h"
 
 namespace {
 

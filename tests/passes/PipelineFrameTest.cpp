@@ -1,7 +1,7 @@
 // One frame as a whole: what runs, the GL state it leaves, the hooks, and
 // the output reaching the host framebuffer.
-#include "BenchStats.h"
 #include "PipelineRig.h"
+#include "bench/BenchStats.h"
 #include "diagnostics/Diagnostics.h"
 #include "glbase/RenderTargetPool.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Fixtures.h"
+#include "media/Fixtures.h"
 #include "params/Param.h"
 
 namespace prig {

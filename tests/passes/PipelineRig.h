@@ -12,14 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "support/PluginState.h"
-#include "GlContext.h"
-#include "GlState.h"
-#include "HostFrame.h"
-#include "Image.h"
 #include "framework/FXBase.h"
 #include "framework/FrameworkParams.h"
+#include "gl/GlContext.h"
+#include "hosting/GlState.h"
+#include "hosting/HostFrame.h"
+#include "media/Image.h"
 #include "passes/FramePipeline.h"
+#include "support/PluginState.h"
 
 namespace prig {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "support/AllocationCounter.h"
-#include "Fixtures.h"
-#include "ImageChecks.h"
 #include "PipelineRig.h"
+#include "media/Fixtures.h"
+#include "media/ImageChecks.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 

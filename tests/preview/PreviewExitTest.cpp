@@ -20,9 +20,9 @@
 #include <sstream>
 #include <thread>
 
-#include "HostOs.h"
-#include "ImageChecks.h"
-#include "ImageIo.h"
+#include "media/ImageChecks.h"
+#include "media/ImageIo.h"
+#include "os/HostOs.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

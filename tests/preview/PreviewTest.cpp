@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Fixtures.h"
-#include "HostOs.h"
-#include "ImageChecks.h"
-#include "ImageIo.h"
-#include "Preset.h"
+#include "media/Fixtures.h"
+#include "media/ImageChecks.h"
+#include "media/ImageIo.h"
+#include "os/HostOs.h"
+#include "settings/Preset.h"
 
 using namespace harness;
 namespace fs = std::filesystem;

@@ -19,13 +19,13 @@
 #include <utility>
 #include <vector>
 
-#include "Fixtures.h"
+#include "gl/GlContext.h"
 #include "golden/LoadedPluginTest.h"
-#include "GlContext.h"
-#include "HostFrame.h"
-#include "HostOs.h"
-#include "ImageChecks.h"
-#include "PluginLoader.h"
+#include "hosting/HostFrame.h"
+#include "hosting/PluginLoader.h"
+#include "media/Fixtures.h"
+#include "media/ImageChecks.h"
+#include "os/HostOs.h"
 
 namespace {
 

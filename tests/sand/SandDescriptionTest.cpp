@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "EffectGlsl.h"
-#include "PluginLoader.h"
 #include "effects/sand/DORO_Sand.h"
 #include "framework/ShaderAssembly.h"
+#include "hosting/PluginLoader.h"
 
 namespace {
 

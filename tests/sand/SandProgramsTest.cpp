@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "GlContext.h"
 #include "effects/sand/DORO_Sand.h"
+#include "gl/GlContext.h"
 #include "glbase/ShaderProgram.h"
 #include "support/Glslang.h"
 

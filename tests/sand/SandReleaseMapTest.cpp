@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "Fixtures.h"
-#include "GlContext.h"
-#include "HostFrame.h"
 #include "SandRig.h"
 #include "effects/sand/DORO_Sand.h"
+#include "gl/GlContext.h"
 #include "host/GlLoader.h"
+#include "hosting/HostFrame.h"
+#include "media/Fixtures.h"
 #include "passes/FramePipeline.h"
 
 namespace {

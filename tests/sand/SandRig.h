@@ -15,13 +15,13 @@
 #include <string>
 #include <utility>
 
+#include "gl/GlContext.h"
+#include "hosting/HostFrame.h"
+#include "hosting/PluginLoader.h"
+#include "media/Fixtures.h"
+#include "media/ImageChecks.h"
 #include "support/InProcess.h"
 #include "support/PluginState.h"
-#include "Fixtures.h"
-#include "GlContext.h"
-#include "HostFrame.h"
-#include "ImageChecks.h"
-#include "PluginLoader.h"
 
 namespace sandtest {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "EffectGlsl.h"
-#include "GlContext.h"
 #include "ShaderTestSupport.h"
 #include "framework/ShaderAssembly.h"
+#include "gl/GlContext.h"
 #include "support/Glslang.h"
 #include "support/Programs.h"
 

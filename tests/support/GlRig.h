@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "GlContext.h"
+#include "gl/GlContext.h"
 #include "glbase/RenderTarget.h"
 #include "glbase/ScreenQuad.h"
 #include "support/Programs.h"

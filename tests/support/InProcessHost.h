@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "Fixtures.h"
-#include "GlContext.h"
-#include "GlState.h"
-#include "HostFrame.h"
+#include "gl/GlContext.h"
 #include "glbase/Plugin.h"
+#include "hosting/GlState.h"
+#include "hosting/HostFrame.h"
+#include "media/Fixtures.h"
 
 namespace testkit {
 

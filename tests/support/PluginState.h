@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "GlState.h"
+#include "hosting/GlState.h"
 
 namespace testkit {
 

@@ -1,6 +1,6 @@
 #include "support/Programs.h"
 
-#include "GlProgram.h"
+#include "gl/GlProgram.h"
 
 namespace testkit {
 namespace {

@@ -12,13 +12,13 @@
 #include <regex>
 #include <string>
 
-#include "support/PluginState.h"
-#include "Fixtures.h"
-#include "GlContext.h"
-#include "HostFrame.h"
-#include "ImageChecks.h"
-#include "PluginLoader.h"
 #include "WinTestSupport.h"
+#include "gl/GlContext.h"
+#include "hosting/HostFrame.h"
+#include "hosting/PluginLoader.h"
+#include "media/Fixtures.h"
+#include "media/ImageChecks.h"
+#include "support/PluginState.h"
 
 namespace {
 

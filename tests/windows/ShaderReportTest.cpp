@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "GlContext.h"
 #include "WinTestSupport.h"
+#include "gl/GlContext.h"
 #include "glbase/ShaderProgram.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include "GlContext.h"
+#include "gl/GlContext.h"
 #include "platform/Platform.h"
 
 TEST(WglContext, IsCoreFourOneOrNewerWithDebugOutput) {
