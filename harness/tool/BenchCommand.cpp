@@ -38,6 +38,8 @@ namespace {
 
 struct CaseResult {
   Size size;
+  std::string label;  // the size, and the show time when --at gives one
+  int warmup = 0;
   int frames = 0;  // measured frames asked for
   std::string renderer;
   // The baseline: the pass-through reference, or the other build (--against).
@@ -103,9 +105,11 @@ void HandleLine(const std::string& line, CaseResult* r, CaseProgress* progress) 
   }
 }
 
-CaseResult RunCaseInChild(const BenchOptions& o, const Size& size) {
+CaseResult RunCaseInChild(const BenchOptions& o, const Size& size, const std::string& label) {
   CaseResult r;
   r.size = size;
+  r.label = label;
+  r.warmup = o.warmup;
   r.frames = harness::bench::MeasuredFrames(o, size);
   std::vector<std::string> argv = {harness::ExecutableFolder() + "qsharness", "bench"};
   for (auto& a : harness::bench::CaseArguments(o, size, r.frames)) argv.push_back(std::move(a));
@@ -172,11 +176,11 @@ void PrintPairedTable(const std::vector<CaseResult>& results) {
   if (std::none_of(results.begin(), results.end(), [](const CaseResult& r) { return !r.pluginMs.empty(); }))
     return;
   std::printf("Plug-in minus other build, ms per frame (mean of the paired differences)\n");
-  std::printf("%-11s %6s  %8s %14s\n", "size", "frames", "mean", "standard error");
+  std::printf("%-15s %6s  %8s %14s\n", "size", "frames", "mean", "standard error");
   for (const CaseResult& r : results) {
     if (r.pluginMs.empty()) continue;
     const auto d = harness::bench::Paired(r.pluginMs, r.baselineMs);
-    std::printf("%-11s %6d  %8.2f %14.2f\n", harness::bench::SizeText(r.size).c_str(), d.count, d.mean,
+    std::printf("%-15s %6d  %8.2f %14.2f\n", r.label.c_str(), d.count, d.mean,
                 d.standardError);
   }
   std::printf("\n");
@@ -189,25 +193,25 @@ void PrintFrameTable(const BenchOptions& o, const std::vector<CaseResult>& resul
   std::printf("Frame time, ms         plug-in                      %s\n",
               builds ? "other build                plug-in / other build"
                      : "reference                  plug-in / reference");
-  std::printf("%-11s %6s  %8s %8s %8s   %8s %8s %8s   %8s %8s\n", "size", "frames", "mean", "median", "p95",
+  std::printf("%-15s %6s  %8s %8s %8s   %8s %8s %8s   %8s %8s\n", "size", "frames", "mean", "median", "p95",
               "mean", "median", "p95", "mean", "median");
   for (const CaseResult& r : results) {
-    const std::string size = harness::bench::SizeText(r.size);
+    const std::string& size = r.label;
     if (!r.error.empty() && r.pluginMs.empty()) {
-      std::printf("%-11s failed: %s\n", size.c_str(), r.error.c_str());
+      std::printf("%-15s failed: %s\n", size.c_str(), r.error.c_str());
       continue;
     }
     const auto p = harness::bench::Summarise(r.pluginMs);
     const auto q = harness::bench::Summarise(r.baselineMs);
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-    std::printf("%-11s %6d  %8.2f %8.2f %8.2f   %8.2f %8.2f %8.2f", size.c_str(), p.count, p.mean, p.median,
+    std::printf("%-15s %6d  %8.2f %8.2f %8.2f   %8.2f %8.2f %8.2f", size.c_str(), p.count, p.mean, p.median,
                 p.p95, q.mean, q.median, q.p95);
     std::printf(ratioFormat, ratio(p.mean, q.mean), ratio(p.median, q.median));
-    if (!r.error.empty()) std::printf("%-11s incomplete: %s\n", "", r.error.c_str());
+    if (!r.error.empty()) std::printf("%-15s incomplete: %s\n", "", r.error.c_str());
   }
   for (const CaseResult& r : results)
     if (!r.glError.empty())
-      std::printf("GL error at %s: %s\n", harness::bench::SizeText(r.size).c_str(), r.glError.c_str());
+      std::printf("GL error at %s: %s\n", r.label.c_str(), r.glError.c_str());
   std::printf("\n");
   if (builds) PrintPairedTable(results);
 }
@@ -215,29 +219,29 @@ void PrintFrameTable(const BenchOptions& o, const std::vector<CaseResult>& resul
 // The columns are the stages the plug-in printed, then the parts its detail
 // line split off them; a header line goes before the first case and before
 // any case whose columns differ from the last.
-void PrintStageTable(const BenchOptions& o, const std::vector<CaseResult>& results) {
+void PrintStageTable(const std::vector<CaseResult>& results) {
   std::printf("GPU time per stage, ms per frame (the plug-in's \"passes ms\" lines, %d-frame averages)\n",
               harness::bench::kPassWindow);
   std::vector<std::string> header;
   std::vector<std::string> parts;  // the detail line's labels seen
   bool headerPrinted = false;
   auto printHeader = [&](const std::vector<std::string>& labels) {
-    std::printf("%-11s", "size");
+    std::printf("%-15s", "size");
     for (const std::string& label : labels) std::printf(" %8s", label.c_str());
     std::printf(" %8s  %s\n", "sum", "windows");
     header = labels;
     headerPrinted = true;
   };
   for (const CaseResult& r : results) {
-    const auto choice = harness::bench::ChooseWindows(static_cast<int>(r.windows.size()), o.warmup);
+    const auto choice = harness::bench::ChooseWindows(static_cast<int>(r.windows.size()), r.warmup);
     if (choice.count == 0) {
       if (!headerPrinted) printHeader({});
-      std::printf("%-11s no pass-times line from the plug-in\n", harness::bench::SizeText(r.size).c_str());
+      std::printf("%-15s no pass-times line from the plug-in\n", r.label.c_str());
       continue;
     }
     const PassTimes t = harness::bench::MeanPassTimes(r.windows, choice);
     if (!headerPrinted || t.labels != header) printHeader(t.labels);
-    std::printf("%-11s", harness::bench::SizeText(r.size).c_str());
+    std::printf("%-15s", r.label.c_str());
     for (double ms : t.ms) std::printf(" %8.3f", ms);
     std::printf(" %8.3f  %d%s\n", harness::bench::StageSum(t), choice.count,
                 choice.includesWarmup ? " (with the warm-up frames)" : "");
@@ -269,11 +273,23 @@ int RunBench(const Args& args) {
   // A setting the plug-in refuses ends the first case at once, with the
   // setting's origin in the message.
   std::vector<CaseResult> results;
+  const std::vector<double> times = options.at.empty() ? std::vector<double>{-1.0} : options.at;
   for (const Size& size : options.sizes) {
-    results.push_back(RunCaseInChild(options, size));
-    // A case that could not render a single frame will not fare better at
-    // the next size.
-    if (!results.back().error.empty() && results.back().pluginMs.empty()) break;
+    for (double at : times) {
+      BenchOptions one = options;
+      one.warmup = harness::bench::WarmupAt(options, at);
+      char label[48];
+      if (at >= 0.0) {
+        std::snprintf(label, sizeof label, "%s @%gs", harness::bench::SizeText(size).c_str(), at);
+      } else {
+        std::snprintf(label, sizeof label, "%s", harness::bench::SizeText(size).c_str());
+      }
+      results.push_back(RunCaseInChild(one, size, label));
+      // A case that could not render a single frame will not fare better at
+      // the next size.
+      if (!results.back().error.empty() && results.back().pluginMs.empty()) break;
+    }
+    if (!results.empty() && !results.back().error.empty() && results.back().pluginMs.empty()) break;
   }
 
   for (const CaseResult& r : results)
@@ -283,7 +299,7 @@ int RunBench(const Args& args) {
     if (!r.renderer.empty()) renderer = r.renderer;
   PrintHeader(options, pluginPath, renderer);
   PrintFrameTable(options, results);
-  if (options.passTimes) PrintStageTable(options, results);
+  if (options.passTimes) PrintStageTable(results);
   for (const CaseResult& r : results)
     if (!r.error.empty()) return kExitFailed;
   return kExitOk;

@@ -50,6 +50,20 @@ TEST(BenchOptions, FramesAreRoundedOnlyWhenPassTimingIsOn) {
   EXPECT_EQ(MeasuredFrames(o, o.sizes[0]), 60);
 }
 
+// A window later in a show: the frames up to its show time are warm-up,
+// never fewer than --warmup asks.
+TEST(BenchOptions, AShowTimeMakesTheFramesBeforeItWarmUp) {
+  BenchOptions o;
+  std::string why;
+  ASSERT_TRUE(Parse({"--at", "0.5,4,20", "--warmup", "3"}, &o, &why)) << why;
+  ASSERT_EQ(o.at, (std::vector<double>{0.5, 4.0, 20.0}));
+  EXPECT_EQ(WarmupAt(o, 0.5), 30);
+  EXPECT_EQ(WarmupAt(o, 4.0), 240);
+  EXPECT_EQ(WarmupAt(o, 20.0), 1200);
+  EXPECT_EQ(WarmupAt(o, 0.0), 3);
+  EXPECT_EQ(WarmupAt(o, -1.0), 3) << "no show time: the start";
+}
+
 TEST(BenchOptions, RefusesUnusableCommandLinesNamingTheOption) {
   struct Case {
     Args args;
@@ -63,7 +77,8 @@ TEST(BenchOptions, RefusesUnusableCommandLinesNamingTheOption) {
       {{"--set", "Mix"}, "--set"},          {{"--set", "=1"}, "--set"},
       {{"--plugin"}, "--plugin"},           {{"--fps", "30"}, "--fps"},
       {{"--frames", "9999999"}, "--frames"}, {{"--preset", "no/such.preset"}, "--preset"},
-      {{"--against"}, "--against"},
+      {{"--against"}, "--against"},         {{"--at", "-1"}, "--at"},
+      {{"--at", "soon"}, "--at"},
   };
   for (const Case& c : bad) {
     BenchOptions o;

@@ -108,6 +108,22 @@ TEST(BenchTool, AnotherBuildIsTimedFrameByFrameAlongside) {
   EXPECT_NE(missing.output.find("--against: cannot load no/such/QorSand.so"), std::string::npos) << missing.output;
 }
 
+// Show times: one case per size and time, each labelled with its time and
+// measured after as many warm-up frames as the time takes at 60 fps.
+TEST(BenchTool, EachShowTimeIsMeasuredInItsOwnWindow) {
+  const ToolRun run =
+      RunBench({"--sizes", "64x36", "--frames", "4", "--at", "0,0.2", "--no-pass-times"});
+  ASSERT_EQ(run.code, 0) << run.output;
+  for (const char* head : {"64x36 @0s ", "64x36 @0.2s "}) {
+    const std::vector<double> frames = Row(run.output, "Frame time, ms", head);
+    ASSERT_EQ(frames.size(), 9u) << head << "\n" << run.output;
+    EXPECT_EQ(frames[0], 4.0) << head;
+    for (double v : frames) EXPECT_GT(v, 0.0) << head << "\n" << run.output;
+  }
+  EXPECT_NE(run.output.find("bench 64x36: 16 frames"), std::string::npos)
+      << "12 warm-up frames before 0.2 s, and the 4 measured\n" << run.output;
+}
+
 // A bad setting fails the run with a message that names it: an unknown
 // parameter or a value it cannot take fails the case, a malformed one the
 // command line.

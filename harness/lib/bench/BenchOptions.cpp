@@ -1,6 +1,11 @@
 #include "bench/BenchOptions.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <CLI/CLI.hpp>
+
+#include "bench/BenchCase.h"
 
 namespace harness {
 namespace bench {
@@ -75,6 +80,12 @@ int ParseBenchOptions(const std::vector<std::string>& args, BenchOptions* o, std
              1, kMaxFrames, true);
   CheckRange(app.add_option("--warmup", o->warmup, "unmeasured frames per size first (default 2)")->type_name("N"), 0,
              kMaxFrames, true);
+  app.add_option("--at", o->at,
+                 "show times in seconds, comma-separated (e.g. 0.5,4,10,20): each size is\n"
+                 "measured in a window starting there, the frames before it warm-up")
+      ->delimiter(',')
+      ->check(CLI::Range(0.0, 3600.0))
+      ->type_name("S,...");
   app.add_flag("--debris", o->debris, "the debris case: Material \"Sand Dust\", Debris 1");
   app.add_flag("--pad", o->pad,
                "give the input a power-of-two texture (the picture in its lower left\n"
@@ -96,6 +107,11 @@ int ParseBenchOptions(const std::vector<std::string>& args, BenchOptions* o, std
   if (!o->against.empty()) o->passTimes = false;
   if (o->sizes.empty()) o->sizes = o->host.size.Empty() ? DefaultSizes(o->debris) : std::vector<Size>{o->host.size};
   return -1;
+}
+
+int WarmupAt(const BenchOptions& o, double at) {
+  if (!(at >= 0.0)) return o.warmup;
+  return std::max(o.warmup, int(std::lround(at * kHostFps)));
 }
 
 std::vector<std::string> CaseArguments(const BenchOptions& o, const Size& size, int frames) {

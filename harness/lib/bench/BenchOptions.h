@@ -20,6 +20,10 @@ struct BenchOptions {
   std::vector<Size> sizes;
   int frames = 0;  // measured frames per size; 0: the default for the size
   int warmup = 2;  // unmeasured frames per size before them
+  // Show times (seconds of host time) at which a window is measured, one
+  // case each per size: the frames before them are warm-up. Empty: the
+  // start of the show.
+  std::vector<double> at;
   bool debris = false;      // the debris case: "Sand Dust" at full amount
   bool pad = false;         // the input in a power-of-two texture, as some hosts give it
   bool passTimes = true;    // the plug-in's own per-stage timing
@@ -35,6 +39,10 @@ std::vector<Size> DefaultSizes(bool debris);
 // software renderer, raised to fill the plug-in's timing windows when pass
 // timing is on.
 int MeasuredFrames(const BenchOptions& options, const Size& size);
+
+// The warm-up frames of the case measured at show time `at` (seconds; below
+// 0: the start), at least --warmup.
+int WarmupAt(const BenchOptions& options, double at);
 
 // The debris case's settings, applied before the user's own.
 const std::vector<ParamSetting>& DebrisSettings();
