@@ -71,7 +71,7 @@ TEST(BenchTool, ATinyRunPrintsItsTables) {
     // The eight stages of the plug-in's line, the binning part of its
     // detail line, the stages' sum and the window count.
     const std::string header =
-        "size            stab   fields     hist      pre    state    "
+        "size                stab   fields     hist      pre    state    "
         " main     blit   debris debris_bin      sum  windows";
     EXPECT_NE(run.output.find(header), std::string::npos) << run.output;
     const std::vector<double> stages = Row(run.output, stageTitle, "64x36 ");
