@@ -147,7 +147,10 @@ void FramePipeline::PlanTiles(FrameContext& f) {
   const int width = d.target ? int(d.target->Width()) : f.viewport.width;
   const int height = d.target ? int(d.target->Height()) : f.viewport.height;
   const GLenum format = d.target ? d.target->InternalFormat() : ExactCopyFormatForDrawBuffer();
-  if (!quiet_.EnsureTargets(f, width, height, format)) return;
+  const bool made = quiet_.EnsureTargets(f, width, height, format, fields_.physics.CurrentPhys(),
+                                         (marks & kMovingMark) != 0);
+  f.viewport.Apply();
+  if (!made) return;
   plan_.tileMarks = marks;
   plan_.tileReach = inertia > 0.0f ? 0.021f * inertia : 0.0f;
 }

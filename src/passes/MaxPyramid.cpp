@@ -68,9 +68,8 @@ bool MaxPyramid::Make(int width, int height) {
   return true;
 }
 
-bool MaxPyramid::Draw(GLuint source, int width, int height, float maxU, float maxV,
-                      int blockTexels, ShaderProgram& base, ShaderProgram& reduce,
-                      ScreenQuad& quad) {
+bool MaxPyramid::Ensure(int width, int height, float maxU, float maxV, int blockTexels) {
+  blocksX_ = blocksY_ = blockTexels_ = 0;
   if (blockTexels <= 0) return false;
   // The blocks that hold a filtered read of the used part: up to its far edge.
   const double pictureX = std::ceil(double(width) * double(std::clamp(maxU, 0.0f, 1.0f)));
@@ -80,7 +79,16 @@ bool MaxPyramid::Draw(GLuint source, int width, int height, float maxU, float ma
   const int sideX = PowerOfTwoAtLeast(blocksX);
   const int sideY = PowerOfTwoAtLeast(blocksY);
   if ((sideX != width_ || sideY != height_ || !texture_) && !Make(sideX, sideY)) return false;
+  blocksX_ = blocksX;
+  blocksY_ = blocksY;
+  blockTexels_ = blockTexels;
+  return true;
+}
 
+bool MaxPyramid::Draw(GLuint source, ShaderProgram& base, ShaderProgram& reduce,
+                      ScreenQuad& quad) {
+  if (blockTexels_ <= 0 || !texture_) return false;
+  const int blocksX = blocksX_, blocksY = blocksY_, blockTexels = blockTexels_;
   {
     ScopedTargetBinding bind(framebuffers_[0]);
     glViewport(0, 0, width_, height_);
@@ -111,6 +119,7 @@ void MaxPyramid::Release() {
   levels_ = 0;
   width_ = 0;
   height_ = 0;
+  blocksX_ = blocksY_ = blockTexels_ = 0;
 }
 
 }  // namespace passes

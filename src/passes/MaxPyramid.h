@@ -24,15 +24,16 @@ class MaxPyramid {
   MaxPyramid(const MaxPyramid&) = delete;
   MaxPyramid& operator=(const MaxPyramid&) = delete;
 
-  // Draws every level from `source` (`width` x `height` texels, the used
-  // part `maxU` x `maxV` of it, read on the input unit) in blocks of
+  // Before the frame's first draw: the texture for a source of `width` x
+  // `height` texels whose used part is `maxU` x `maxV`, in blocks of
   // `blockTexels` (even: the base programs gather two texels at a time),
-  // after making the texture when the blocks it needs changed. The base
-  // program gets blockTexels and the blocks that cover the used part (the
-  // rest of the level is 0). False when it cannot be made; the frame's framebuffer binding
-  // is kept, the viewport is not.
-  bool Draw(GLuint source, int width, int height, float maxU, float maxV, int blockTexels,
-            ShaderProgram& base, ShaderProgram& reduce, ScreenQuad& quad);
+  // made anew when the blocks it needs changed. False when it cannot be made.
+  bool Ensure(int width, int height, float maxU, float maxV, int blockTexels);
+  // Draws every level from `source` (read on the input unit) as Ensure
+  // sized it: the base program gets blockTexels and the blocks that cover
+  // the used part (the rest of the level is 0). False without a texture;
+  // the frame's framebuffer binding is kept, the viewport is not.
+  bool Draw(GLuint source, ShaderProgram& base, ShaderProgram& reduce, ScreenQuad& quad);
   void Release();
 
   GLuint TextureName() const { return texture_; }
@@ -46,6 +47,7 @@ class MaxPyramid {
   int levels_ = 0;
   int width_ = 0;   // of the finest level
   int height_ = 0;
+  int blocksX_ = 0, blocksY_ = 0, blockTexels_ = 0;  // what Ensure sized it for
 };
 
 }  // namespace passes

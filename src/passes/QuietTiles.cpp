@@ -17,13 +17,18 @@ bool Programs(const PassPrograms& p) {
 
 }  // namespace
 
-bool QuietTiles::EnsureTargets(const FrameContext& f, int width, int height, GLenum format) {
+bool QuietTiles::EnsureTargets(const FrameContext& f, int width, int height, GLenum format,
+                               const RenderTarget& physics, bool stillTest) {
   if (!f.settings.quietTiles || !Programs(f.programs) || width <= 0 || height <= 0) return false;
   const int columns = tile_quads::TilesFor(width, kQuietTilePixels);
   const int rows = tile_quads::TilesFor(height, kQuietTilePixels);
   // All four channels: the tile quads read a tile's texel whole.
   return EnsureTarget(flags_, GLuint(columns), GLuint(rows), GL_RGBA8) &&
-         EnsureTarget(target_, GLuint(width), GLuint(height), format, RenderTarget::Stencil::kWith);
+         EnsureTarget(target_, GLuint(width), GLuint(height), format, RenderTarget::Stencil::kWith) &&
+         coverage_.Ensure(f.input.width, f.input.height, f.input.usedU, f.input.usedV,
+                          kCoverageBlockTexels) &&
+         (!stillTest || displacement_.Ensure(int(physics.Width()), int(physics.Height()), 1.0f,
+                                             1.0f, kDisplacementBlockTexels));
 }
 
 bool QuietTiles::TileTest(FrameContext& f, float reachUV, const RenderTarget& physics,
@@ -31,12 +36,8 @@ bool QuietTiles::TileTest(FrameContext& f, float reachUV, const RenderTarget& ph
   PassPrograms& p = f.programs;
   const int width = int(target_.Width()), height = int(target_.Height());
   const bool ready =
-      coverage_.Draw(f.input.name, f.input.width, f.input.height, f.input.usedU, f.input.usedV,
-                     kCoverageBlockTexels, p.coverage, p.maxReduce, f.quad) &&
-      (!stillTest ||
-       displacement_.Draw(physics.TextureName(), int(physics.Width()), int(physics.Height()), 1.0f,
-                          1.0f, kDisplacementBlockTexels, p.displacement, p.maxReduce,
-                          f.quad));
+      coverage_.Draw(f.input.name, p.coverage, p.maxReduce, f.quad) &&
+      (!stillTest || displacement_.Draw(physics.TextureName(), p.displacement, p.maxReduce, f.quad));
   if (!ready) {
     f.viewport.Apply();
     return false;

@@ -37,8 +37,11 @@ class QuietTiles {
  public:
   // Before the frame's first draw: whether this frame's main pass can be
   // drawn into Target(), `width` x `height` in `format`: the effect has a
-  // quiet form, the programs are built and the targets made.
-  bool EnsureTargets(const FrameContext& frame, int width, int height, GLenum format);
+  // quiet form, the programs are built and the targets made, the tile
+  // test's pyramids among them (the frame's input's, and with `stillTest`
+  // the spring displacement's of `physics`).
+  bool EnsureTargets(const FrameContext& frame, int width, int height, GLenum format,
+                     const RenderTarget& physics, bool stillTest);
   // The tile test, with the effect's parameters and the input's picture,
   // for positions up to `reachUV` (in uv) from each pixel, and for the
   // spring displacement of `physics` when `stillTest` (otherwise every tile
