@@ -142,7 +142,7 @@ void FramePipeline::PlanTiles(FrameContext& f) {
   const float inertia = f.settings.genericInertia ? plan_.controls.inertia : 0.0f;
   const bool stillTest = inertia > 0.0f && !f.inertiaPre;
   const MainPassInputs in = MainInputs(&quiet_.Target());
-  const unsigned marks = ReadyTileMarks(f, in, kBusyMark | (stillTest ? kMovingMark : 0u));
+  const unsigned marks = TileMarks(f, in, kBusyMark | (stillTest ? kMovingMark : 0u));
   if (!marks) return;
   const int width = d.target ? int(d.target->Width()) : f.viewport.width;
   const int height = d.target ? int(d.target->Height()) : f.viewport.height;

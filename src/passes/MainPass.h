@@ -48,12 +48,13 @@ struct MainPassInputs {
 // viewport are already set.
 void RunMainPass(FrameContext& frame, const MainPassInputs& inputs);
 
-// Of the tile marks `wanted` (kBusyMark, kMovingMark), those whose forms
-// of this frame's main program are all built (each starts building on
-// first need): both, the busy mark alone, or none.
-unsigned ReadyTileMarks(FrameContext& frame, const MainPassInputs& inputs, unsigned wanted);
+// Of the tile marks `wanted` (kBusyMark, kMovingMark), those the effect's
+// main program has forms for: both, the busy mark alone, or none (also
+// when program variants are off). A form whose variant is not built yet
+// draws with the general program.
+unsigned TileMarks(const FrameContext& frame, const MainPassInputs& inputs, unsigned wanted);
 
-// The same in forms, with the `marks` ReadyTileMarks gave: into the quiet
+// The same in forms, with the `marks` TileMarks gave: into the quiet
 // tiles' target (cleared, `inputs.offscreen` is it), on the tiles marked
 // each way the form that leaves out what their marks say is not needed,
 // each draw with its own hooks.
