@@ -112,6 +112,10 @@ class ReferenceFrames : public golden::LoadedPluginTest<Scene> {
   std::unique_ptr<harness::PluginLoader> reference_;
 };
 
+// The whole-show bound is a suite of its own: its scenes are long, and the
+// byte-exact test covers the short ones.
+class ReferenceShows : public ReferenceFrames {};
+
 TEST_P(ReferenceFrames, NormalBuildGivesTheReferenceBytes) {
   const Scene& scene = GetParam();
   auto normal = Host(*plugin_, scene);
@@ -135,6 +139,68 @@ TEST_P(ReferenceFrames, NormalBuildGivesTheReferenceBytes) {
     ASSERT_EQ(difference, "") << "frame " << i << " (t = " << t << " s)";
   }
   // A blank pair of frames would agree as well.
+  EXPECT_GT(covered, 0.01);
+}
+
+// Per frame of a show: how many pixels differ by more than 1/255, the
+// worst step, and the mean step over every channel.
+struct FrameDifference {
+  int beyondOne = 0;
+  int worst = 0;
+  double mean = 0.0;
+};
+
+FrameDifference Measure(const Image& a, const Image& b) {
+  FrameDifference d;
+  double sum = 0.0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      int step = 0;
+      for (int c = 0; c < 4; ++c) {
+        const int s = std::abs(int(a.At(x, y)[c]) - int(b.At(x, y)[c]));
+        sum += s;
+        step = std::max(step, s);
+      }
+      if (step > 1) ++d.beyondOne;
+      d.worst = std::max(d.worst, step);
+    }
+  }
+  d.mean = sum / (4.0 * a.width * a.height);
+  return d;
+}
+
+// A shortcut that is not byte-exact is held over a whole show at a size
+// where the fields and the picture differ: in every frame at most 1/255 on
+// 99.9 % of the pixels and 2/255 anywhere, and its difference must not grow
+// with time, since the fields carry state from frame to frame.
+TEST_P(ReferenceShows, AShowStaysWithinTheShortcutsBounds) {
+  const Scene& scene = GetParam();
+  auto normal = Host(*plugin_, scene);
+  auto reference = Host(*reference_, scene);
+  ASSERT_TRUE(normal && reference);
+  const int window = scene.frames / 6;
+  double early = 0.0, late = 0.0, covered = 0.0;
+  for (int i = 0; i < scene.frames; ++i) {
+    const double t = i / scene.fps;
+    const Image input = harness::Performer(scene.width, scene.height, t);
+    ASSERT_TRUE(normal->SetInput(input) && reference->SetInput(input));
+    ASSERT_EQ(normal->Render(t), kFFSuccess) << "frame " << i;
+    ASSERT_EQ(reference->Render(t), kFFSuccess) << "frame " << i;
+    const auto errors = context_->TakeErrors();
+    ASSERT_TRUE(errors.empty()) << "frame " << i << ": " << errors.front();
+    const Image a = normal->ReadOutput();
+    const Image b = reference->ReadOutput();
+    covered = std::max(covered, harness::Coverage(b, 0.0));
+    const FrameDifference d = Measure(a, b);
+    ASSERT_LE(d.worst, 2) << "frame " << i << " (t = " << t << " s): " << Describe(a, b);
+    ASSERT_LE(d.beyondOne, a.width * a.height / 1000) << "frame " << i << ": " << Describe(a, b);
+    if (i >= window && i < 2 * window) early += d.mean;
+    if (i >= scene.frames - window) late += d.mean;
+  }
+  // Growth: the last window's mean step against the second's (the first
+  // holds the fields' warm-up), with room for one pixel's rounding.
+  EXPECT_LE(late, 1.5 * early + window * 1.0 / (scene.width * scene.height))
+      << "the difference grows over the show";
   EXPECT_GT(covered, 0.01);
 }
 
@@ -243,10 +309,29 @@ std::vector<Scene> DebrisScenes() {
   return scenes;
 }
 
+// Ten seconds at 60 frames per second: the bench's default frame, and a
+// debris frame.
+std::vector<Scene> ShowScenes() {
+  std::vector<Scene> scenes;
+  for (const char* material : {"None", "Sand Dust"}) {
+    Scene s;
+    s.name = Identifier(std::string("show_") + material);
+    s.settings = {Text("Material", material), Text("Debris", "1")};
+    s.width = 320;
+    s.height = 180;
+    s.frames = 600;
+    s.fps = 60.0;
+    s.padded = false;
+    scenes.push_back(s);
+  }
+  return scenes;
+}
+
 std::string Name(const ::testing::TestParamInfo<Scene>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Materials, ReferenceFrames, ::testing::ValuesIn(MaterialScenes()), Name);
 INSTANTIATE_TEST_SUITE_P(Features, ReferenceFrames, ::testing::ValuesIn(FeatureScenes()), Name);
 INSTANTIATE_TEST_SUITE_P(Debris, ReferenceFrames, ::testing::ValuesIn(DebrisScenes()), Name);
+INSTANTIATE_TEST_SUITE_P(Shows, ReferenceShows, ::testing::ValuesIn(ShowScenes()), Name);
 
 }  // namespace
