@@ -26,8 +26,9 @@ FXBase::FXBase()
 // destroys an instance, and the prototype never owned GL objects.
 FXBase::~FXBase() = default;
 
-void FXBase::EnablePre(float scale, double maxPixels) {
+void FXBase::EnablePre(float scale, double maxPixels, PreChannels channels) {
   settings_.preEnabled = true;
+  settings_.preRedOnly = channels == PreChannels::kRed;
   settings_.preScale = scale;
   settings_.preMaxPixels = maxPixels;
 }

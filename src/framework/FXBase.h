@@ -22,6 +22,10 @@ struct FXSettings {
   bool preEnabled = false;
   float preScale = 0.5f;
   double preMaxPixels = 1036800.0;  // half of 1920 x 1080
+  // The effect's main program reads only the red channel of the pre pass:
+  // its target then keeps that channel alone, a quarter of the memory
+  // every preAt reads.
+  bool preRedOnly = false;
   int preFixedWidth = 0;            // 0 x 0: no fixed pre size
   int preFixedHeight = 0;
   bool stateEnabled = false;
@@ -66,7 +70,8 @@ class FXBase : public ffglqs::Effect {
   FXPipeline* Pipeline() { return pipeline_.get(); }
 
  protected:
-  void EnablePre(float scale, double maxPixels);
+  enum class PreChannels { kAll, kRed };
+  void EnablePre(float scale, double maxPixels, PreChannels channels = PreChannels::kAll);
   // Turns on the state pass; the state target is `scale` of the output size
   // and the pass runs `iterations` times per frame.
   void EnableState(float scale = 1.0f, int iterations = 1);

@@ -29,7 +29,9 @@ bool PrePass::Prepare(const FrameContext& f) {
   const Size wanted = PreSize(f.render, RawRenderHeight(f.viewport.height, f.scale), settings);
   if (wanted != size_ || !target_.IsReady()) {
     // A fixed size asks for full float precision.
-    const GLenum format = settings.fixed.width > 0 ? GL_RGBA32F : GL_RGBA16F;
+    const bool full = settings.fixed.width > 0;
+    const GLenum format = f.settings.preRedOnly ? (full ? GL_R32F : GL_R16F)
+                                                : (full ? GL_RGBA32F : GL_RGBA16F);
     // Without its target the pre pass skips this frame; the next tries again.
     const bool made = MakeTargets({&target_}, {wanted.width, wanted.height, format, false},
                                   f.viewport);

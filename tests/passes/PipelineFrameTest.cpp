@@ -4,6 +4,7 @@
 #include "bench/BenchStats.h"
 #include "diagnostics/Diagnostics.h"
 #include "glbase/RenderTargetPool.h"
+#include "media/ImageChecks.h"
 
 namespace {
 
@@ -161,6 +162,28 @@ TEST_F(PipelineFrame, TheHostsActiveUnitComesBack) {
     inputMissing_ = false;
   }
   hostUnit_ = 0;
+}
+
+// An effect whose main program reads only the pre pass's red gets a
+// one-channel pre target, and the same pictures as with all four.
+TEST_F(PipelineFrame, APrePassOfRedAloneKeepsOneChannelAndThePictures) {
+  prig::EffectSetup setup;
+  setup.source = "void main() { fragColor = vec4( vec3( preAt( i_uv / maxUV ).r ), 1.0 ); }\n";
+  setup.pre = true;
+  auto& all = AddEffect(setup);
+  setup.preRedOnly = true;
+  auto& red = AddEffect(setup);
+  ASSERT_EQ(Frame(all, 1.0), kFFSuccess);
+  const harness::Image want = Output();
+  ASSERT_EQ(Frame(red, 1.0), kFFSuccess);
+  const harness::Image got = Output();
+  EXPECT_EQ(all.Pipe().Pre().Target().InternalFormat(), GLenum(GL_RGBA16F));
+  EXPECT_EQ(red.Pipe().Pre().Target().InternalFormat(), GLenum(GL_R16F));
+  EXPECT_EQ(harness::MaxDifference(got, want), 0.0);
+  // The picture is the pre pass's ramp, not a blank frame.
+  EXPECT_LT(got.Pixel(2, 9).r, 0.2);
+  EXPECT_GT(got.Pixel(29, 9).r, 0.8);
+  EXPECT_EQ(StateChanges(), "");
 }
 
 TEST_F(PipelineFrame, AFrameWithoutInputDrawsNothing) {

@@ -30,7 +30,7 @@ const char kPreAndState[] =
 }  // namespace
 
 TestEffect::TestEffect(const EffectSetup& s) {
-  if (s.pre) EnablePre(0.5f, 1036800.0);
+  if (s.pre) EnablePre(0.5f, 1036800.0, s.preRedOnly ? PreChannels::kRed : PreChannels::kAll);
   if (s.state) EnableState(s.stateScale, s.stateIterations);
   if (s.history > 0) EnableHistory(s.history, s.historyScale, s.historyInterval);
   if (s.delayParam) AppendParam(ffglqs::ParamRange::Create("Delay", s.delay, {0.0f, 2.0f}));

@@ -35,6 +35,7 @@ extern const char kProbe[];
 struct EffectSetup {
   std::string source = kPassThrough;
   bool pre = false;
+  bool preRedOnly = false;  // the pre pass keeps its red channel alone
   bool state = false;
   float stateScale = 1.0f;
   int stateIterations = 1;

@@ -22,7 +22,8 @@ DORO_Sand::DORO_Sand() {
   using ffglqs::ParamOption;
   using ffglqs::ParamRange;
 
-  EnablePre(kPreScale, kPreMaxPixels);
+  // The main program reads the release time, the pre pass's red, alone.
+  EnablePre(kPreScale, kPreMaxPixels, PreChannels::kRed);
   // Most of the picture is far from the body: no grain reaches it.
   EnableQuietTiles();
 
