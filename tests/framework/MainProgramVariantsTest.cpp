@@ -204,8 +204,8 @@ TEST_F(MainProgramVariants, QuietTilesDrawTheFullFormsPictures) {
       const harness::Image got = Render(split, t);
       const harness::Image want = Render(reference, t);
       EXPECT_EQ(harness::MaxDifference(got, want), 0.0) << "frame " << f;
-      EXPECT_FALSE(Pipeline(reference).LastFrame().quietTiles);
-      if (!Pipeline(split).LastFrame().quietTiles) continue;
+      EXPECT_FALSE(Pipeline(reference).LastFrame().QuietTiles());
+      if (!Pipeline(split).LastFrame().QuietTiles()) continue;
       ++splitFrames;
       const Unmarked u = UnmarkedTiles(Pipeline(split));
       unmarked.quiet += u.quiet;
@@ -240,7 +240,7 @@ TEST_F(MainProgramVariants, AHostsDepthTestChangesNoSplitPicture) {
     EXPECT_EQ(harness::MaxDifference(got, want), 0.0) << "frame " << f;
     EXPECT_GT(harness::MaxDifference(got, harness::Image(got.width, got.height)), 0.1)
         << "frame " << f;
-    splitFrames += Pipeline(split).LastFrame().quietTiles;
+    splitFrames += Pipeline(split).LastFrame().QuietTiles();
   }
   EXPECT_GE(splitFrames, 6);
   glDepthFunc(GL_LESS);
