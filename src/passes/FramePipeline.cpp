@@ -96,11 +96,8 @@ bool FramePipeline::PlanFrame(FrameContext& f, const FFGLTextureStruct& input) {
   const FrameControls& c = plan_.controls;
   f.Begin(input, field, c, storedDt, fx.HostTime(), fx.BarPhase());
   plan_.field = f.field;
-  plan_.scale = f.scale;
-  plan_.render = f.render;
-  plan_.inertiaPrecompute = f.inertiaPre;
   plan_.motion = s.motionEnabled;
-  plan_.inertiaPass = c.inertiaPass && fields_.inertia.IsReady();
+  plan_.inertiaPass = InertiaPassOn(f, c, fields_);
   PassTimerBegin(kTimeStabilisation);
   f.dt = plan_.dt = clock_.Advance(f.hostTime);
   plan_.beatBefore = beat_.ClockAt(f.barPhase);

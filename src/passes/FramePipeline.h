@@ -40,11 +40,10 @@ struct FramePlan {
   // false for a frame refused before or by its plan.
   bool succeeded = false;
 
+  // The parameters as this frame reads them, its render scale and size
+  // among them.
   FrameControls controls;
   Size field;
-  float scale = 1.0f;
-  Size render;
-  bool inertiaPrecompute = false;
   float dt = 0.0f;
   // The beat count of the previous frame's main pass, which the past
   // frames, pre and state passes see, and this frame's.

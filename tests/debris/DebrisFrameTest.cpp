@@ -193,8 +193,8 @@ TEST_F(DebrisFrame, ReducedRenderScaleDrawsTheMainPassSmallAndNeedsNoBlit) {
     harness::Image got = Render(debris, t, true);
     const passes::FramePlan& r = Pipeline(debris).LastFrame();
     ASSERT_EQ(r.output, passes::FrameOutput::kDebris);
-    EXPECT_EQ(r.render.width, 48);
-    EXPECT_EQ(r.render.height, 27);
+    EXPECT_EQ(r.controls.render.width, 48);
+    EXPECT_EQ(r.controls.render.height, 27);
     const RenderTarget* source = Pipeline(debris).Debris().SourceTarget();
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->Width(), 48u);

@@ -215,7 +215,7 @@ TEST_F(PipelineFields, StabilisedPairHasTheInputLayoutOrTheScaledRenderSize) {
   // so the pair is 32 x 22 for its picture part to hold 20 x 16 texels.
   fx.Set(fxparam::kRenderScale, 3.0f);
   ASSERT_EQ(Run(fx, 1), kFFSuccess);
-  EXPECT_EQ(fx.Pipe().LastFrame().render, (Size{20, 16}));
+  EXPECT_EQ(fx.Pipe().LastFrame().controls.render, (Size{20, 16}));
   EXPECT_EQ(fx.Pipe().Stabilising().StoredSize(), (Size{32, 22}));
   EXPECT_EQ(fx.Pipe().Stabilising().Stabilised().warmup.frames, 1);  // re-made, warming up
 }

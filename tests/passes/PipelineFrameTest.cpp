@@ -21,8 +21,8 @@ TEST_F(PipelineFrame, PassThroughFrameReachesTheHostWithStateRestored) {
   const auto& r = fx.Pipe().LastFrame();
   EXPECT_TRUE(r.succeeded);
   EXPECT_EQ(r.field, (Size{480, 16}));
-  EXPECT_EQ(r.render, (Size{32, 18}));
-  EXPECT_FLOAT_EQ(r.scale, 1.0f);
+  EXPECT_EQ(r.controls.render, (Size{32, 18}));
+  EXPECT_FLOAT_EQ(r.controls.scale, 1.0f);
   EXPECT_EQ(r.output, FrameOutput::kHost);
   EXPECT_TRUE(r.stabilised);  // Person scope, Edge_Smooth 0.8
   EXPECT_FALSE(r.revealed);
@@ -95,7 +95,7 @@ TEST_F(PipelineFrame, GenericInertiaBindsTheLowPassOnlyForLargeRenders) {
   fx.UseProgramVariants(false);
   ASSERT_TRUE(fx.Settings().genericInertia);
   ASSERT_EQ(Frame(fx, 1.0), kFFSuccess);
-  EXPECT_FALSE(fx.Pipe().LastFrame().inertiaPrecompute);
+  EXPECT_FALSE(fx.Pipe().LastFrame().controls.inertiaPre);
   EXPECT_FALSE(fx.Pipe().LastFrame().inertiaPass);
   EXPECT_FLOAT_EQ(MainUniform(fx, "fxInertiaPre")[0], 0.0f);
   EXPECT_EQ(fx.texturesAtMain[15], 0);
@@ -105,7 +105,7 @@ TEST_F(PipelineFrame, GenericInertiaBindsTheLowPassOnlyForLargeRenders) {
   const std::array<GLint, 4> big{0, 0, 2001, 2000};
   ASSERT_EQ(Frame(fx, 1.02, 0.0f, &big), kFFSuccess);
   EXPECT_EQ(StateChanges(), "");
-  EXPECT_TRUE(fx.Pipe().LastFrame().inertiaPrecompute);
+  EXPECT_TRUE(fx.Pipe().LastFrame().controls.inertiaPre);
   EXPECT_TRUE(fx.Pipe().LastFrame().inertiaPass);
   EXPECT_FLOAT_EQ(MainUniform(fx, "fxInertiaPre")[0], 1.0f);
   EXPECT_EQ(GLuint(fx.texturesAtMain[15]), fx.Pipe().Fields().inertia.TextureName());
