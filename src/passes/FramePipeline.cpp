@@ -125,6 +125,7 @@ bool FramePipeline::PlanFrame(FrameContext& f, const FFGLTextureStruct& input) {
     plan_.destination = PooledTarget(scaledOutput_);
   }
   PlanTiles(f);
+  if (!plan_.QuietTiles()) PrepareMainProgram(f, MainInputs(plan_.destination));
   return true;
 }
 

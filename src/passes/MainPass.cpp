@@ -78,6 +78,10 @@ void DrawMain(FrameContext& f, const MainPassInputs& in, ShaderProgram& main) {
 
 }  // namespace
 
+void PrepareMainProgram(FrameContext& f, const MainPassInputs& in) {
+  f.fx.ChooseMainProgram(FrameFolds(f, in));
+}
+
 void RunMainPass(FrameContext& f, const MainPassInputs& in) {
   DrawMain(f, in, f.fx.ChooseMainProgram(FrameFolds(f, in)));
 }

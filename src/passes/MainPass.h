@@ -48,6 +48,12 @@ struct MainPassInputs {
 // viewport are already set.
 void RunMainPass(FrameContext& frame, const MainPassInputs& inputs);
 
+// Before the frame's first draw: starts building the variant of the main
+// program this frame's whole main pass wants, if it has none yet, so that
+// no build begins while the frame draws. The pass then draws with it if it
+// is ready by then, with the general program otherwise: the same picture.
+void PrepareMainProgram(FrameContext& frame, const MainPassInputs& inputs);
+
 // Of the tile marks `wanted` (kBusyMark, kMovingMark), those whose forms
 // of this frame's main program are all built (each starts building on
 // first need): both, the busy mark alone, or none.

@@ -86,6 +86,22 @@ TEST_F(PipelineFrame, HooksRunOnceWithTheirStateAndMainSeesEveryField) {
     EXPECT_FLOAT_EQ(MainUniform(fx, name, 0)[0], float(unit)) << name;
 }
 
+// The main program's variant is built by the frame's plan like every other
+// program: the main pass of the first frame that wants it draws with it,
+// and no program is built while the frame draws, at either render size.
+TEST_F(PipelineFrame, TheMainVariantIsBuiltBeforeTheFrameDraws) {
+  prig::EffectSetup setup;
+  setup.source = prig::kDisplaced;
+  auto& fx = AddEffect(setup);
+  const std::array<GLint, 4> big{0, 0, 2001, 2000};
+  double t = 1.0;
+  for (const std::array<GLint, 4>* viewport : {(const std::array<GLint, 4>*)nullptr, &big}) {
+    ASSERT_EQ(Frame(fx, t += 0.02, 0.0f, viewport), kFFSuccess);
+    EXPECT_TRUE(fx.MainProgramIsVariant());
+    EXPECT_EQ(fx.programsAtMain, fx.programsAtFieldsReady);
+  }
+}
+
 TEST_F(PipelineFrame, GenericInertiaBindsTheLowPassOnlyForLargeRenders) {
   prig::EffectSetup setup;
   setup.source = prig::kDisplaced;
