@@ -208,6 +208,11 @@ void PrintFrameTable(const BenchOptions& o, const std::vector<CaseResult>& resul
                 p.p95, q.mean, q.median, q.p95);
     std::printf(ratioFormat, ratio(p.mean, q.mean), ratio(p.median, q.median));
     if (!r.error.empty()) std::printf("%-15s incomplete: %s\n", "", r.error.c_str());
+    if (!o.switches.empty() && !r.pluginMs.empty()) {
+      const auto worst = std::max_element(r.pluginMs.begin(), r.pluginMs.end());
+      std::printf("%-15s after the switch: slowest frame %.2f ms (measured frame %d), %.2fx the median\n",
+                  "", *worst, int(worst - r.pluginMs.begin()) + 1, ratio(*worst, p.median));
+    }
   }
   for (const CaseResult& r : results)
     if (!r.glError.empty())

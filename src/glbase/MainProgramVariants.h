@@ -9,7 +9,11 @@
 // at those values, so the picture never depends on the program chosen.
 //
 // A variant is built on first need, in the background where the driver can;
-// until it is ready (or if it fails) the general program draws.
+// until it is ready (or if it fails) the general program draws. A frame
+// starts at most one build: a driver that compiles as it is asked (and
+// translates a program for its hardware at the first draw) then spends one
+// program's time in a frame, never the time of every form a switched
+// feature needs at once.
 
 #include <array>
 #include <cstddef>
@@ -43,6 +47,8 @@ class MainProgramVariants {
     if (key == 0 || key >= kVariantCount) return nullptr;
     Variant& v = variants_[key];
     if (v.state == State::kNone) {
+      if (buildsLeft_ == 0) return nullptr;
+      --buildsLeft_;
       const std::string fragment = fragmentFor(FoldLines(key));
       v.state = v.program.BeginBuild(vertex.c_str(), nullptr, fragment.c_str()) ? State::kPending
                                                                                : State::kFailed;
@@ -53,6 +59,9 @@ class MainProgramVariants {
     }
     return v.state == State::kReady ? &v.program : nullptr;
   }
+
+  // A new frame may start one more build.
+  void NewFrame() { buildsLeft_ = 1; }
 
   // Calls visit(key, program) for every variant that is built.
   template <typename Visit>
@@ -72,6 +81,7 @@ class MainProgramVariants {
   };
   std::vector<std::string> lines_;
   std::array<Variant, kVariantCount> variants_;
+  int buildsLeft_ = 1;
 };
 
 }  // namespace ffglqs

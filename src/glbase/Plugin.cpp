@@ -179,6 +179,7 @@ void Plugin::SendParamUniforms(ShaderProgram& program) { UploadParamUniforms(par
 
 FFResult Plugin::ProcessFrame(const ProcessOpenGLStruct& frame) {
   AdvanceClock();
+  variants_.NewFrame();
   frameProgram_ = &mainProgram_;
   glUseProgram(mainProgram_.ProgramName());
   SendStandardUniforms(mainProgram_);

@@ -81,8 +81,9 @@ class Plugin : public CFFGLPlugin {
     mainProgram_.AssignSamplerUnits(units);
   }
   // Variants are on by default; off, every frame draws with the general
-  // program (the pictures are the same either way).
+  // program, whole (the pictures are the same either way).
   void UseProgramVariants(bool on) { variantsOn_ = on; }
+  bool ProgramVariantsOn() const { return variantsOn_; }
   // A uniform of the main program's own text that a variant may fold in at
   // `value` (a GLSL literal); its declaration must be guarded by
   // "#ifndef <name>". Registered before any parameter fold, in bit order.

@@ -125,7 +125,7 @@ bool FramePipeline::PlanFrame(FrameContext& f, const FFGLTextureStruct& input) {
     plan_.destination = PooledTarget(scaledOutput_);
   }
   PlanTiles(f);
-  if (!plan_.QuietTiles()) PrepareMainProgram(f, MainInputs(plan_.destination));
+  PrepareMainProgram(f, MainInputs(Picture()), plan_.tileMarks);
   return true;
 }
 
@@ -150,7 +150,7 @@ void FramePipeline::PlanTiles(FrameContext& f) {
   const float inertia = f.settings.genericInertia ? plan_.controls.inertia : 0.0f;
   const bool stillTest = inertia > 0.0f && !f.inertiaPre;
   const MainPassInputs in = MainInputs(&quiet_.Target());
-  const unsigned marks = ReadyTileMarks(f, in, kBusyMark | (stillTest ? kMovingMark : 0u));
+  const unsigned marks = TileMarks(f, in, kBusyMark | (stillTest ? kMovingMark : 0u));
   if (!marks) return;
   const int width = destination ? int(destination->Width()) : f.viewport.width;
   const int height = destination ? int(destination->Height()) : f.viewport.height;

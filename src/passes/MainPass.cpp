@@ -46,12 +46,17 @@ unsigned FrameFolds(const FrameContext& f, const MainPassInputs& in) {
   return InertiaPre(f, in) ? in.foldBits.inertiaFieldRead : in.foldBits.inertiaInShader;
 }
 
-// Draws `main`, the program ChooseMainProgram just gave, with every input.
-void DrawMain(FrameContext& f, const MainPassInputs& in, ShaderProgram& main) {
+// Draws `main`, the program ChooseMainProgram just gave for the fold bits
+// `key`, with every input. The general program takes the bits of the form
+// it draws as uniform values, which is what a variant folds in.
+void DrawMain(FrameContext& f, const MainPassInputs& in, ShaderProgram& main, unsigned key) {
   ScopedProgramUse use(main.ProgramName());
   if (f.fx.MainProgramIsVariant()) {
     f.fx.SendStandardUniforms(main);
     f.fx.SendParamUniforms(main);
+  } else {
+    if (in.foldBits.quiet) main.SetFloat(uniform::kQuiet, key & in.foldBits.quiet ? 1.0f : 0.0f);
+    if (in.foldBits.still) main.SetFloat(uniform::kStill, key & in.foldBits.still ? 1.0f : 0.0f);
   }
   BoundInputs inputs;
   BindSharedFields(f, in.fields, main, inputs, in.beatClock);
@@ -78,12 +83,9 @@ void DrawMain(FrameContext& f, const MainPassInputs& in, ShaderProgram& main) {
 
 }  // namespace
 
-void PrepareMainProgram(FrameContext& f, const MainPassInputs& in) {
-  f.fx.ChooseMainProgram(FrameFolds(f, in));
-}
-
 void RunMainPass(FrameContext& f, const MainPassInputs& in) {
-  DrawMain(f, in, f.fx.ChooseMainProgram(FrameFolds(f, in)));
+  const unsigned key = FrameFolds(f, in);
+  DrawMain(f, in, f.fx.ChooseMainProgram(key), key);
 }
 
 namespace {
@@ -98,26 +100,26 @@ unsigned FormKey(const FrameContext& f, const MainPassInputs& in, unsigned m, un
 
 }  // namespace
 
-unsigned ReadyTileMarks(FrameContext& f, const MainPassInputs& in, unsigned wanted) {
-  if (!in.foldBits.quiet) return 0u;
-  if (!in.foldBits.still) wanted &= kBusyMark;
-  for (unsigned marks : {wanted, wanted & kBusyMark}) {
-    bool ready = marks != 0;
-    // Every form but the full one is a variant; the full one draws anyway.
-    for (unsigned m = 0; ready && m < marks; ++m) {
-      if (m & ~marks) continue;
-      f.fx.ChooseMainProgram(FormKey(f, in, m, marks));
-      ready = f.fx.MainProgramIsVariant();
-    }
-    if (ready) return marks;
+void PrepareMainProgram(FrameContext& f, const MainPassInputs& in, unsigned marks) {
+  if (!marks) {
+    f.fx.ChooseMainProgram(FrameFolds(f, in));
+    return;
   }
-  return 0u;
+  for (unsigned m = 0; m <= marks; ++m)
+    if (!(m & ~marks)) f.fx.ChooseMainProgram(FormKey(f, in, m, marks));
+}
+
+unsigned TileMarks(const FrameContext& f, const MainPassInputs& in, unsigned wanted) {
+  if (!in.foldBits.quiet || !f.fx.ProgramVariantsOn()) return 0u;
+  if (!in.foldBits.still) wanted &= kBusyMark;
+  return wanted;
 }
 
 void RunMainPassInTiles(FrameContext& f, const MainPassInputs& in, QuietTiles& quiet,
                         unsigned marks) {
   quiet.DrawMarked(f, marks, [&](unsigned m) {
-    DrawMain(f, in, f.fx.ChooseMainProgram(FormKey(f, in, m, marks)));
+    const unsigned key = FormKey(f, in, m, marks);
+    DrawMain(f, in, f.fx.ChooseMainProgram(key), key);
   });
 }
 

@@ -48,18 +48,21 @@ struct MainPassInputs {
 // viewport are already set.
 void RunMainPass(FrameContext& frame, const MainPassInputs& inputs);
 
+// Of the tile marks `wanted` (kBusyMark, kMovingMark), those the effect's
+// main program has forms for: both, the busy mark alone, or none (also
+// when program variants are off). A form whose variant is not built yet
+// draws with the general program.
+unsigned TileMarks(const FrameContext& frame, const MainPassInputs& inputs, unsigned wanted);
+
 // Before the frame's first draw: starts building the variant of the main
-// program this frame's whole main pass wants, if it has none yet, so that
-// no build begins while the frame draws. The pass then draws with it if it
-// is ready by then, with the general program otherwise: the same picture.
-void PrepareMainProgram(FrameContext& frame, const MainPassInputs& inputs);
+// program that this frame's main pass wants (whole, or with `marks` each
+// of its forms in their drawing order) and does not have yet, within the
+// frame's one build, so that no build begins while the frame draws. The
+// pass then draws with a variant that is ready by then, with the general
+// program otherwise: the same picture.
+void PrepareMainProgram(FrameContext& frame, const MainPassInputs& inputs, unsigned marks);
 
-// Of the tile marks `wanted` (kBusyMark, kMovingMark), those whose forms
-// of this frame's main program are all built (each starts building on
-// first need): both, the busy mark alone, or none.
-unsigned ReadyTileMarks(FrameContext& frame, const MainPassInputs& inputs, unsigned wanted);
-
-// The same in forms, with the `marks` ReadyTileMarks gave: into the quiet
+// The same in forms, with the `marks` TileMarks gave: into the quiet
 // tiles' target (cleared, `inputs.offscreen` is it), on the tiles marked
 // each way the form that leaves out what their marks say is not needed,
 // each draw with its own hooks.

@@ -78,7 +78,8 @@ TEST(BenchOptions, RefusesUnusableCommandLinesNamingTheOption) {
       {{"--plugin"}, "--plugin"},           {{"--fps", "30"}, "--fps"},
       {{"--frames", "9999999"}, "--frames"}, {{"--preset", "no/such.preset"}, "--preset"},
       {{"--against"}, "--against"},         {{"--at", "-1"}, "--at"},
-      {{"--at", "soon"}, "--at"},
+      {{"--at", "soon"}, "--at"},           {{"--switch", "Mix"}, "--switch"},
+      {{"--switch"}, "--switch"},
   };
   for (const Case& c : bad) {
     BenchOptions o;
@@ -98,7 +99,7 @@ TEST(BenchOptions, ACaseCarriesEverythingTheChildNeeds) {
   BenchOptions o;
   std::string why;
   ASSERT_TRUE(Parse({"--plugin", "some/QorSand.so", "--warmup", "3", "--debris", "--pad", "--no-pass-times", "--set",
-                     "Mix=0.5", "--set", "Material=Sand Dust"},
+                     "Mix=0.5", "--set", "Material=Sand Dust", "--switch", "Studio_3D=0.8"},
                     &o, &why))
       << why;
   const Args args = CaseArguments(o, Size{320, 180}, 17);
@@ -113,6 +114,9 @@ TEST(BenchOptions, ACaseCarriesEverythingTheChildNeeds) {
   EXPECT_TRUE(child.pad);
   EXPECT_FALSE(child.passTimes);
   EXPECT_EQ(child.host.settings, o.host.settings);
+  ASSERT_EQ(child.switches.size(), 1u);
+  EXPECT_EQ(child.switches[0].name, "Studio_3D");
+  EXPECT_EQ(child.switches[0].value, "0.8");
   // The child does not round again: it runs what it was given.
   EXPECT_EQ(MeasuredFrames(child, child.sizes[0]), 17);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,26 @@ TEST(BenchTool, EachShowTimeIsMeasuredInItsOwnWindow) {
   }
   EXPECT_NE(run.output.find("bench 64x36: 16 frames"), std::string::npos)
       << "12 warm-up frames before 0.2 s, and the 4 measured\n" << run.output;
+}
+
+// A feature switched on between the warm-up and the measured frames: its
+// frames are measured, and the slowest is set against the median.
+TEST(BenchTool, ASwitchMidShowReportsTheSlowestFrame) {
+  const ToolRun run = RunBench({"--sizes", "64x36", "--frames", "4", "--no-pass-times", "--switch",
+                                "Studio_3D=0.8", "--switch", "Motion_Mode=Motion"});
+  ASSERT_EQ(run.code, 0) << run.output;
+  const std::vector<double> frames = Row(run.output, "Frame time, ms", "64x36 ");
+  ASSERT_EQ(frames.size(), 9u) << run.output;
+  const std::string line = "after the switch: slowest frame ";
+  const std::size_t at = run.output.find(line);
+  ASSERT_NE(at, std::string::npos) << run.output;
+  const double slowest = std::atof(run.output.c_str() + at + line.size());
+  EXPECT_GE(slowest, frames[2]) << "the slowest frame is not below the median\n" << run.output;
+  EXPECT_NE(run.output.find("x the median"), std::string::npos) << run.output;
+
+  const ToolRun bad = RunBench({"--sizes", "64x36", "--frames", "2", "--switch", "Studio3D=1"});
+  EXPECT_EQ(bad.code, 2) << bad.output;
+  EXPECT_NE(bad.output.find("unknown parameter \"Studio3D\""), std::string::npos) << bad.output;
 }
 
 // A bad setting fails the run with a message that names it: an unknown

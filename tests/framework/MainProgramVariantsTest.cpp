@@ -72,10 +72,23 @@ class MainProgramVariants : public ::testing::Test {
   std::vector<std::unique_ptr<FXBase>> instances;
 };
 
+int DifferingPixels(const harness::Image& a, const harness::Image& b) {
+  int n = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      for (int c = 0; c < 4; ++c)
+        if (a.At(x, y)[c] != b.At(x, y)[c]) {
+          ++n;
+          break;
+        }
+  return n;
+}
+
 // One pair of instances walks through every on/off combination of the four
-// switches the variants fold (each change makes a new variant wanted while
-// the previous one draws), three frames each, and the inertia low-pass's
-// choice folded with them.
+// switches the variants fold (each change makes new variants wanted while
+// the general program draws their forms), six frames each, and the inertia
+// low-pass's choice folded with them. A frame builds one variant, so the
+// first frames of a combination mix variants and the general program.
 TEST_F(MainProgramVariants, EverySwitchCombinationDrawsTheGeneralProgramsPictures) {
   MakeHost(64, 36);
   FXBase& general = Make(false);
@@ -87,25 +100,32 @@ TEST_F(MainProgramVariants, EverySwitchCombinationDrawsTheGeneralProgramsPicture
   const Switch switches[] = {
       {"Studio_3D", 0.8f}, {"Volume_3D", 0.6f}, {"Motion_Mode", 1.0f}, {"Inertia", 1.3f}};
   double t = 1.0;
-  bool sawVariant = false;
   for (int combo = 0; combo < 16; ++combo) {
     for (int s = 0; s < 4; ++s) {
       const float v = (combo >> s) & 1 ? switches[s].on : 0.0f;
       Set(general, switches[s].name, v);
       Set(varied, switches[s].name, v);
     }
-    for (int f = 0; f < 3; ++f, t += kStep) {
+    bool mixed = false;
+    for (int f = 0; f < 6; ++f, t += kStep) {
       const harness::Image want = Render(general, t);
       const harness::Image got = Render(varied, t);
-      EXPECT_EQ(harness::MaxDifference(got, want), 0.0) << "combination " << combo << " frame " << f;
+      // A variant computes what the general program computes, but the
+      // compiler may round it a step apart where a folded constant changes
+      // which multiply-adds it fuses: a rare pixel may land 1/255 apart
+      // (one of 2304 here, once in the 96 frames), never more.
+      EXPECT_LE(harness::MaxDifference(got, want), 1.0 / 255.0 + 1e-6)
+          << "combination " << combo << " frame " << f;
+      EXPECT_LE(DifferingPixels(got, want), 2) << "combination " << combo << " frame " << f;
       EXPECT_FALSE(general.MainProgramIsVariant());
-      sawVariant |= varied.MainProgramIsVariant();
+      mixed |= !varied.MainProgramIsVariant();
     }
-    // By its third frame the combination's variant is built (the software
-    // rasteriser builds at once): the comparison covered a variant.
+    // By the sixth frame every form's variant is built (the software
+    // rasteriser builds at once): the comparison covered variants, and,
+    // in the frames before, the general program standing in for them.
     EXPECT_TRUE(varied.MainProgramIsVariant()) << "combination " << combo;
+    EXPECT_TRUE(mixed || combo == 0) << "combination " << combo;
   }
-  EXPECT_TRUE(sawVariant);
 }
 
 // Above four million pixels the wrapper reads the once-per-frame inertia
@@ -218,6 +238,39 @@ TEST_F(MainProgramVariants, QuietTilesDrawTheFullFormsPictures) {
     EXPECT_EQ(unmarked.still > 0, look.someStill) << unmarked.still;
     for (auto& fx : instances) fx->GLTeardown();
     instances.clear();
+  }
+}
+
+// Sand that notes whether a program was built (the program cache grew)
+// between its fields being ready and any main draw of a frame.
+class WatchedSand : public DORO_Sand {
+ public:
+  void OnFieldsReady() override {
+    DORO_Sand::OnFieldsReady();
+    atFields_ = ProgramCache::EntryCount();
+    builtWhileDrawing = false;
+  }
+  void OnBeforeMainDraw() override {
+    DORO_Sand::OnBeforeMainDraw();
+    builtWhileDrawing |= ProgramCache::EntryCount() != atFields_;
+  }
+  bool builtWhileDrawing = false;
+
+ private:
+  std::size_t atFields_ = 0;
+};
+
+// The forms of the split main pass are built by the frames' plans, one a
+// frame, and never while a frame draws: the frames split from the first on,
+// each form drawing with the general program until its variant is built.
+TEST_F(MainProgramVariants, TheFormsAreBuiltBeforeTheFramesDraw) {
+  MakeHost(192, 108);
+  auto& sand = static_cast<WatchedSand&>(Make<WatchedSand>(true));
+  Set(sand, "Inertia", 1.0f);  // the still form too
+  for (int f = 0; f < 8; ++f) {
+    Render(sand, 1.0 + f * kStep);
+    EXPECT_TRUE(Pipeline(sand).LastFrame().QuietTiles()) << "frame " << f;
+    EXPECT_FALSE(sand.builtWhileDrawing) << "frame " << f;
   }
 }
 

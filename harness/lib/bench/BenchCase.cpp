@@ -54,6 +54,10 @@ int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE
     SetEnvironmentVariable(kPassDetailSwitch, "1");
   }
 
+  // A switch measures what a newly needed program costs the first time: Mesa's
+  // on-disk cache would hand back the code an earlier run compiled.
+  if (!o.switches.empty()) SetEnvironmentVariable("MESA_SHADER_CACHE_DISABLE", "true");
+
   std::string why;
   auto context = GlContext::Create(&why);
   if (!context) return fail("no OpenGL 4.1 context: " + why);
@@ -108,6 +112,15 @@ int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE
     const float barPhase = static_cast<float>(std::fmod(t * kBpm / 60.0, 4.0) / 4.0);
     // Input generation and upload belong to the host's side and stay out of
     // both measurements; the GPU starts each frame idle.
+    if (i == o.warmup && !o.switches.empty()) {
+      // A switch the plug-in refuses is the command line's mistake, as a --set is.
+      if (!ApplySettings(host->Instance(), o.switches, &why)) {
+        std::fprintf(out, "bench-refused %s\n", why.c_str());
+        std::fflush(out);
+        return 2;
+      }
+      if (other && !ApplySettings(other->Instance(), o.switches, &why)) return fail("--against: " + why);
+    }
     const Image picture = Performer(size.width, size.height, t);
     host->SetInput(picture);
     if (other) other->SetInput(picture);

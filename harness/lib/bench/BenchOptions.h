@@ -24,6 +24,9 @@ struct BenchOptions {
   // case each per size: the frames before them are warm-up. Empty: the
   // start of the show.
   std::vector<double> at;
+  // Settings applied between the warm-up and the first measured frame, as a
+  // performer switches a feature on mid-show.
+  std::vector<ParamSetting> switches;
   bool debris = false;      // the debris case: "Sand Dust" at full amount
   bool pad = false;         // the input in a power-of-two texture, as some hosts give it
   bool passTimes = true;    // the plug-in's own per-stage timing
