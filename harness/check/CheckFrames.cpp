@@ -295,14 +295,9 @@ double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::ti
 }  // namespace
 
 void RunFramesGroup(const CheckSettings& s, const std::string& from, ChildReport* report) {
-  std::string why;
-  auto p = harness::PluginLoader::Load(s.plugin, &why);
-  auto context = p ? MakeContext(&why) : nullptr;
-  if (!p || !context) {
-    report->Begin("first-frame");
-    return report->Result("first-frame", Verdict::kFail, why);
-  }
-  p->Initialise();
+  const GroupPlugin group = OpenGroup(s, "first-frame", true, report);
+  if (!group.plugin) return;
+  harness::PluginLoader* p = group.plugin.get();
   FramesGroup g(*p, s, report);
   FrameOptions padded;
   padded.padded = true;
@@ -329,14 +324,10 @@ void RunFramesGroup(const CheckSettings& s, const std::string& from, ChildReport
 }
 
 void RunCostGroup(const CheckSettings& s, const std::string& from, ChildReport* report) {
+  const GroupPlugin group = OpenGroup(s, "frame-time", true, report);
+  if (!group.plugin) return;
+  harness::PluginLoader* p = group.plugin.get();
   std::string why;
-  auto p = harness::PluginLoader::Load(s.plugin, &why);
-  auto context = p ? MakeContext(&why) : nullptr;
-  if (!p || !context) {
-    report->Begin("frame-time");
-    return report->Result("frame-time", Verdict::kFail, why);
-  }
-  p->Initialise();
   const int w = s.quick ? 320 : 1280, h = s.quick ? 180 : 720;
   const int warmup = s.quick ? 3 : 10, timed = s.quick ? 10 : 60;
   using Clock = std::chrono::steady_clock;

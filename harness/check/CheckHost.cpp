@@ -43,6 +43,21 @@ std::unique_ptr<harness::GlContext> MakeContext(std::string* why) {
   return context;
 }
 
+GroupPlugin OpenGroup(const CheckSettings& s, const char* firstCheck, bool withContext,
+                      ChildReport* report) {
+  std::string why;
+  GroupPlugin g;
+  g.plugin = harness::PluginLoader::Load(s.plugin, &why);
+  if (g.plugin && withContext) g.context = MakeContext(&why);
+  if (!g.plugin || (withContext && !g.context)) {
+    report->Begin(firstCheck);
+    report->Result(firstCheck, Verdict::kFail, why);
+    return {};
+  }
+  g.plugin->Initialise();
+  return g;
+}
+
 std::string SaveShot(const std::string& reportDir, const std::string& name, const harness::Image& picture) {
   if (reportDir.empty() || picture.Empty()) return "";
   harness::Image shown = harness::Over(

@@ -22,6 +22,17 @@ namespace qscheck {
 // A GL context for the checks; the hosts made while it lives take its errors.
 std::unique_ptr<harness::GlContext> MakeContext(std::string* why);
 
+// What a group checks with: the plug-in, loaded and initialised, and for a
+// group that draws the GL context, made before the plug-in is initialised.
+struct GroupPlugin {
+  std::unique_ptr<harness::PluginLoader> plugin;
+  std::unique_ptr<harness::GlContext> context;
+};
+// Null plug-in when either cannot be had: the group's first check has then
+// failed with the reason.
+GroupPlugin OpenGroup(const CheckSettings& settings, const char* firstCheck, bool withContext,
+                      ChildReport* report);
+
 // The hygiene and output checks, judged over every call a group watches.
 struct Tally {
   struct Entry {

@@ -372,13 +372,9 @@ void CheckNullArguments(const harness::PluginLoader& p, ChildReport* report) {
 }  // namespace
 
 void RunDescriptionGroup(const CheckSettings& s, const std::string& from, ChildReport* report) {
-  std::string why;
-  auto p = harness::PluginLoader::Load(s.plugin, &why);
-  if (!p) {
-    report->Begin("info");
-    return report->Result("info", Verdict::kFail, why);
-  }
-  p->Initialise();
+  const GroupPlugin group = OpenGroup(s, "info", false, report);
+  if (!group.plugin) return;
+  harness::PluginLoader* p = group.plugin.get();
   if (Selected("info", from)) report->Begin("info"), CheckInfoBlock(*p, report);
   if (Selected("extended-info", from)) report->Begin("extended-info"), CheckExtendedInfo(*p, report);
   if (Selected("parameters", from)) report->Begin("parameters"), CheckParameters(*p, report);
@@ -386,13 +382,10 @@ void RunDescriptionGroup(const CheckSettings& s, const std::string& from, ChildR
 }
 
 void RunLifecycleGroup(const CheckSettings& s, const std::string& from, ChildReport* report) {
+  const GroupPlugin group = OpenGroup(s, "instances", false, report);
+  if (!group.plugin) return;
+  harness::PluginLoader* p = group.plugin.get();
   std::string why;
-  auto p = harness::PluginLoader::Load(s.plugin, &why);
-  if (!p) {
-    report->Begin("instances");
-    return report->Result("instances", Verdict::kFail, why);
-  }
-  p->Initialise();
   if (Selected("instances", from)) report->Begin("instances"), CheckInstances(*p, report);
   if (Selected("null-arguments", from)) report->Begin("null-arguments"), CheckNullArguments(*p, report);
   if (!Selected("memory", from)) return;

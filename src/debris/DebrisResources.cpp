@@ -73,76 +73,80 @@ std::string MaterialConstants(int row) {
 
 }  // namespace
 
+namespace {
+
 using T = DebrisProgramTexts;
-const DebrisResources::ProgramRow DebrisResources::kProgramRows[] = {
-    {&DebrisResources::update_, &T::vertex, &T::update, debris::samplers::kUpdate},
-    {&DebrisResources::atlas_, &T::vertex, &T::atlas, debris::samplers::kAtlas},
-    {&DebrisResources::reach_, &T::vertex, &T::reach, debris::samplers::kReach},
-    {&DebrisResources::regionBin_, &T::vertex, &T::bin, debris::samplers::kRegionBin,
-     &DebrisResources::RegionBinDefines},
-    {&DebrisResources::bin_, &T::vertex, &T::bin, debris::samplers::kBin,
-     &DebrisResources::TileBinDefines},
-    {&DebrisResources::plain_, &T::tileVertex, &T::plain, debris::samplers::kPlain},
-    {&DebrisResources::piecesCopy_, &T::tileVertex, &T::piecesCopy, debris::samplers::kPiecesCopy},
+
+// The bin programs' defines: the region pass; the tiles, through their
+// regions unless a test bins them against every piece. Both bin by the
+// draw's reach over a whole life where a test asks for it.
+std::string BinBoundDefines(const T& texts) {
+  return (texts.binnedByReachNow ? "" : DefineLine("FX_LOOSE_BINS")) +
+         (texts.cloudsBinnedByLobes ? "" : DefineLine("FX_CLOUD_DISCS"));
+}
+
+std::string RegionBinDefines(const T& texts) {
+  return DefineLine("FX_REGION_PASS") + BinBoundDefines(texts);
+}
+
+std::string TileBinDefines(const T& texts) {
+  return (texts.binnedThroughRegions ? DefineLine("FX_REGION_CANDIDATES") : "") +
+         BinBoundDefines(texts);
+}
+
+std::string NoDefines(const T&) { return std::string(); }
+
+// A program of two of the texts, with its defines.
+template <const char* T::*vertex, const char* T::*fragment,
+          std::string (*defines)(const T&) = NoDefines>
+ProgramSource FromTexts(const T* texts, int) {
+  return {texts->*vertex, texts->*fragment, defines(*texts)};
+}
+
+// A material's draw program: its values folded in as constants unless a
+// test has them taken as uniforms.
+ProgramSource Draw(const T* texts, int material) {
+  return {texts->vertex, texts->draw,
+          texts->foldMaterials ? MaterialConstants(material) : std::string()};
+}
+
+}  // namespace
+
+using D = DebrisResources;
+const ProgramRow<D, T> DebrisResources::kProgramRows[] = {
+    {"update", ProgramIn<&D::update_>, FromTexts<&T::vertex, &T::update>, debris::samplers::kUpdate},
+    {"atlas", ProgramIn<&D::atlas_>, FromTexts<&T::vertex, &T::atlas>, debris::samplers::kAtlas},
+    {"reach", ProgramIn<&D::reach_>, FromTexts<&T::vertex, &T::reach>, debris::samplers::kReach},
+    {"region bin", ProgramIn<&D::regionBin_>, FromTexts<&T::vertex, &T::bin, RegionBinDefines>,
+     debris::samplers::kRegionBin},
+    {"bin", ProgramIn<&D::bin_>, FromTexts<&T::vertex, &T::bin, TileBinDefines>,
+     debris::samplers::kBin},
+    {"plain", ProgramIn<&D::plain_>, FromTexts<&T::tileVertex, &T::plain>, debris::samplers::kPlain},
+    {"pieces copy", ProgramIn<&D::piecesCopy_>, FromTexts<&T::tileVertex, &T::piecesCopy>,
+     debris::samplers::kPiecesCopy},
+    // Every material's draw program is built with the others, at the first
+    // debris frame: on a software rasteriser that frame took at most a fifth
+    // of a second longer for it, and a change of material then never waits
+    // for a build.
+    {"draw", ProgramIn<&D::draw_>, Draw, debris::samplers::kDraw, nullptr, nullptr,
+     kDebrisMaterialCount},
 };
-
-template <class Self, class Visit>
-void DebrisResources::ForEachProgram(Self& self, Visit&& visit) {
-  for (const ProgramRow& row : kProgramRows)
-    visit(self.*row.program, self.texts_.*row.vertex, self.texts_.*row.fragment, row.samplers, -1,
-          row.defines);
-  for (int row = 0; row < kDebrisMaterialCount; ++row)
-    visit(self.draw_[row], self.texts_.vertex, self.texts_.draw, debris::samplers::kDraw, row,
-          Defines(nullptr));
-}
-
-std::string DebrisResources::BinBoundDefines() const {
-  return (texts_.binnedByReachNow ? "" : DefineLine("FX_LOOSE_BINS")) +
-         (texts_.cloudsBinnedByLobes ? "" : DefineLine("FX_CLOUD_DISCS"));
-}
-
-std::string DebrisResources::RegionBinDefines() const {
-  return DefineLine("FX_REGION_PASS") + BinBoundDefines();
-}
-
-std::string DebrisResources::TileBinDefines() const {
-  return (texts_.binnedThroughRegions ? DefineLine("FX_REGION_CANDIDATES") : "") +
-         BinBoundDefines();
-}
+const ProgramTable<D, T> DebrisResources::kPrograms(kProgramRows);
 
 bool DebrisResources::EnsurePrograms() {
   bool ready = true;
-  ForEachProgram(*this, [&](const ShaderProgram& p, auto&&...) { ready = ready && p.IsReady(); });
+  kPrograms.ForEach(*this, [&](auto&, int, const ShaderProgram& p) { ready = ready && p.IsReady(); });
   if (ready) return true;
   if (programsFailed_) return false;
-  // Every material's draw program is built with the others, at the first
-  // debris frame: on a software rasteriser that frame took at most a fifth
-  // of a second longer for it, and a change of material then never waits
-  // for a build.
-  bool ok = true;
-  ForEachProgram(
-      *this, [&](ShaderProgram& p, const char* vertex, const char* fragment, SamplerTable samplers,
-                 int row, Defines defines) {
-        if (!ok) return;
-        ok = p.Build(ProgramSource{vertex, fragment,
-                                   row >= 0 && texts_.foldMaterials ? MaterialConstants(row)
-                                   : defines                        ? (this->*defines)()
-                                                                    : std::string()});
-        if (ok) p.AssignSamplerUnits(samplers);
-      });
-  if (ok) return true;
-  FreePrograms();
+  if (kPrograms.Build(*this, &texts_)) return true;
+  kPrograms.Release(*this);
   programsFailed_ = true;
   return false;
 }
 
-void DebrisResources::FreePrograms() {
-  ForEachProgram(*this, [](ShaderProgram& p, auto&&...) { p.FreeProgram(); });
-}
-
 bool DebrisResources::AnyProgramReady() const {
   bool any = false;
-  ForEachProgram(*this, [&](const ShaderProgram& p, auto&&...) { any = any || p.IsReady(); });
+  kPrograms.ForEach(*this, [&](auto&, int, const ShaderProgram& p) { any = any || p.IsReady(); });
   return any;
 }
 
@@ -214,7 +218,7 @@ bool DebrisResources::EnsureDebrisResources(int width, int height, int outputWid
 }
 
 void DebrisResources::Release() {
-  FreePrograms();
+  kPrograms.Release(*this);
   FreeSet();
   regions_.FreeTarget();
   bins_.FreeTarget();

@@ -12,8 +12,9 @@
 #include "debris/DebrisMaterials.h"
 #include "glbase/MultiTargetFramebuffer.h"
 #include "glbase/RenderTarget.h"
-#include "glbase/ShaderProgram.h"
+#include "glbase/ProgramTable.h"
 #include "glbase/RenderTargetPool.h"
+#include "glbase/ShaderProgram.h"
 
 // The program texts; the embedded ones unless a test substitutes its own.
 // The embedded reach, bin and draw texts start with the piece constants
@@ -104,6 +105,11 @@ class DebrisResources {
   // The render-size target the main pass draws into; null when not acquired.
   const RenderTarget* Source() const { return PooledTarget(source_); }
 
+  // Every program, the draw programs one variant per material, and the
+  // texts they are built from.
+  static const ProgramTable<DebrisResources, DebrisProgramTexts>& Programs() { return kPrograms; }
+  const DebrisProgramTexts& Texts() const { return texts_; }
+
   bool ProgramsFailed() const { return programsFailed_; }
   bool AnyProgramReady() const;
   // All ten state and atlas targets and the reach target exist.
@@ -111,35 +117,13 @@ class DebrisResources {
   PoolHandle SourceHandle() const { return source_; }
 
  private:
-  // The defines in front of a program's text.
-  using Defines = std::string (DebrisResources::*)() const;
-  // One program: where it lives, its vertex and fragment texts, its
-  // samplers and its defines (none where null). The draw programs, one per
-  // material, come after the rows.
-  struct ProgramRow {
-    ShaderProgram DebrisResources::*program;
-    const char* DebrisProgramTexts::*vertex;
-    const char* DebrisProgramTexts::*fragment;
-    SamplerTable samplers;
-    Defines defines = nullptr;
-  };
-  static const ProgramRow kProgramRows[];
-  // visit(program, vertex text, fragment text, samplers, material row or -1,
-  // defines) for every program.
-  template <class Self, class Visit>
-  static void ForEachProgram(Self& self, Visit&& visit);
+  static const ProgramRow<DebrisResources, DebrisProgramTexts> kProgramRows[];
+  static const ProgramTable<DebrisResources, DebrisProgramTexts> kPrograms;
 
   static int RowIndex(int row) {
     return row < 0 || row >= kDebrisMaterialCount ? kDebrisMaterialCount - 1 : row;
   }
-  // The bin programs' defines: the region pass; the tiles, through their
-  // regions unless a test bins them against every piece. Both bin by the
-  // draw's reach over a whole life where a test asks for it.
-  std::string RegionBinDefines() const;
-  std::string TileBinDefines() const;
-  std::string BinBoundDefines() const;
   bool EnsurePrograms();
-  void FreePrograms();
   bool CreateSet();
   void FreeSet();
   bool EnsureOutputTargets(int outputWidth, int outputHeight, GLenum piecesFormat);

@@ -68,8 +68,9 @@ class PerfLog {
 // The first kPassSlots are the columns of the line printed to standard
 // error, in this order:
 //   "passes ms: stab <ms> fields <ms> hist <ms> pre <ms> state <ms> main <ms> blit <ms> debris <ms>"
-// Hosts' tools read that line as it is, so a finer split never goes into it:
-// the debris column holds the whole debris stage, its binning included. With
+// Tools read that line as it is (the bench and the preview among them), so
+// a finer split never goes into it: the debris column holds the whole debris
+// stage, its binning (the reach and bin passes) included. With
 // FX_PASS_TIMES_DETAIL present as well, a second line follows with the
 // binning on its own, under a heading no reader of the first line matches:
 //   "pass detail ms: debris_bin <ms>"
@@ -83,7 +84,7 @@ enum TimerPoint : int {
   kTimeUpscale,        // upscale blit, when one runs
   kTimeDebris,         // debris stage, when it runs, but for its binning
   kPassSlots,          // the printed columns
-  kTimeDebrisBins = kPassSlots,  // the debris stage's binning
+  kTimeDebrisBins = kPassSlots,  // the debris stage's binning: its reach and bin passes
   kTimerPoints
 };
 

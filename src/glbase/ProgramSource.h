@@ -1,20 +1,20 @@
 #pragma once
 // What a program is built from, for every table of programs: its vertex
 // text, its fragment text and the define lines that specialise the fragment
-// (placed after its version line, glbase/GlslDefines.h).
+// (placed after its version line, glbase/GlslDefines.h). It holds its
+// texts, since some are assembled for the build (an effect's programs).
 
 #include <string>
 
 #include "glbase/GlslDefines.h"
 
 struct ProgramSource {
-  const char* vertex = nullptr;
-  const char* fragment = nullptr;
+  std::string vertex;
+  std::string fragment;
   std::string defines;
 
   // The fragment text as it is compiled.
   std::string FragmentText() const {
-    return defines.empty() ? std::string(fragment ? fragment : "")
-                           : glsl_text::AfterVersionLine(fragment ? fragment : "", defines);
+    return defines.empty() ? fragment : glsl_text::AfterVersionLine(fragment, defines);
   }
 };

@@ -43,7 +43,7 @@ class ShaderProgram {
     return Build(vertex.c_str(), nullptr, fragment.c_str());
   }
   bool Build(const ProgramSource& source) {
-    return Build(source.vertex, nullptr, source.FragmentText().c_str());
+    return Build(source.vertex.c_str(), nullptr, source.FragmentText().c_str());
   }
   // The same in two steps, for a program wanted without waiting: BeginBuild
   // hands the texts to the driver (false only when that already fails);

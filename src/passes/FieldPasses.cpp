@@ -47,9 +47,13 @@ bool MotionOn(const FrameContext& f, const FrameControls&, const FieldTargets&) 
   return f.settings.motionEnabled;
 }
 
+}  // namespace
+
 bool InertiaPassOn(const FrameContext&, const FrameControls& c, const FieldTargets& t) {
   return c.inertiaPass && t.inertia.IsReady();
 }
+
+namespace {
 
 void MaskUniforms(ShaderProgram& p, const FrameContext& f, const FrameControls& c,
                   const FieldTargets&) {

@@ -49,6 +49,11 @@ struct FieldPass {
 
 TableView<FieldPass> FieldPassRows();
 
+// Whether the inertia low-pass runs this frame (the inertia row's wanted,
+// which the frame's plan also reports).
+bool InertiaPassOn(const FrameContext& frame, const FrameControls& controls,
+                   const FieldTargets& targets);
+
 // Every wanted row, in order.
 void RunFieldPasses(FrameContext& frame, FieldTargets& targets, const FrameControls& controls);
 

@@ -64,7 +64,7 @@ const FramePipeline::Stage FramePipeline::kStages[] = {
 
 FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
   const HostActiveUnit hostUnit;
-  report_ = FrameReport{};
+  plan_ = FramePlan{};
   const FFGLTextureStruct* input = HostInput(frame);
   if (!input) return kFFFail;
   FrameContext f(fx, fx.Settings(), programs_, fx.Quad());
@@ -77,6 +77,7 @@ FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
     (this->*stage.run)(f);
   }
   EndFrame(f);
+  plan_.succeeded = true;
   return kFFSuccess;
 }
 
@@ -84,7 +85,6 @@ FFResult FramePipeline::Run(FXBase& fx, const ProcessOpenGLStruct& frame) {
 bool FramePipeline::PlanFrame(FrameContext& f, const FFGLTextureStruct& input) {
   FXBase& fx = f.fx;
   const FXSettings& s = f.settings;
-  plan_ = FramePlan{};
   f.viewport = Viewport::Current();
   const Size field{kFieldWidth, FieldHeight(fx.Viewport().width, fx.Viewport().height)};
   if (!fields_.Ensure(field, s.motionEnabled, s.genericInertia, clock_, f.viewport)) return false;
@@ -95,44 +95,52 @@ bool FramePipeline::PlanFrame(FrameContext& f, const FFGLTextureStruct& input) {
   plan_.controls = ReadFrameControls(fx, f.viewport.width, f.viewport.height, storedDt);
   const FrameControls& c = plan_.controls;
   f.Begin(input, field, c, storedDt, fx.HostTime(), fx.BarPhase());
+  plan_.field = f.field;
+  plan_.motion = s.motionEnabled;
+  plan_.inertiaPass = InertiaPassOn(f, c, fields_);
   PassTimerBegin(kTimeStabilisation);
-  f.dt = clock_.Advance(f.hostTime);
-  // Past frames, pre and state passes see the beat count of the previous
-  // frame's main pass.
+  f.dt = plan_.dt = clock_.Advance(f.hostTime);
   plan_.beatBefore = beat_.ClockAt(f.barPhase);
+  plan_.beatClock = beat_.Advance(f.barPhase);
 
-  plan_.stabilises = stabilisation_.Prepare(f, c.stabilisation);
+  plan_.stabilised = stabilisation_.Prepare(f, c.stabilisation);
+  plan_.revealed = stabilisation_.RevealDraws();
   if (s.historyCount > 0) {
     history_.Prepare(f, c.historyInterval);
-    plan_.history = true;
+    plan_.historyCaptures = history_.PlannedCaptures();
   }
   plan_.pre = s.preEnabled && programs_.pre.IsReady() && pre_.Prepare(f);
-  plan_.state = s.stateEnabled && programs_.state.IsReady() && state_.Prepare(f);
+  const bool state = s.stateEnabled && programs_.state.IsReady() && state_.Prepare(f);
+  plan_.stateDraws = state ? std::max(1, s.stateIterations) : 0;
 
+  plan_.output = FrameOutput::kHost;
   if (debris_.BeginFrame(c.debris, s.autoMaterial, f.render.width, f.render.height,
                          f.viewport.width, f.viewport.height) &&
       debris_.SourceTarget()) {
-    plan_.destination = {FrameOutput::kDebris, debris_.SourceTarget()};
+    plan_.output = FrameOutput::kDebris;
+    plan_.destination = debris_.SourceTarget();
   } else if (f.scale < 0.999f && programs_.EnsureUpscale() &&
              AcquirePooledTarget(scaledOutput_, f.render.width, f.render.height)) {
-    plan_.destination = {FrameOutput::kScaled, PooledTarget(scaledOutput_)};
+    plan_.output = FrameOutput::kScaled;
+    plan_.destination = PooledTarget(scaledOutput_);
   }
   PlanTiles(f);
+  PrepareMainProgram(f, MainInputs(Picture()), plan_.tileMarks);
   return true;
 }
 
 MainPassInputs FramePipeline::MainInputs(const RenderTarget* offscreen) const {
-  return {fields_, stabilisation_, history_, pre_, state_, foldBits_, report_.beatClock, offscreen};
+  return {fields_, stabilisation_, history_, pre_, state_, foldBits_, plan_.beatClock, offscreen};
 }
 
 void FramePipeline::PlanTiles(FrameContext& f) {
   if (!kFrameShortcuts || !f.settings.quietTiles) return;
-  const Destination& d = plan_.destination;
+  const RenderTarget* destination = plan_.destination;
   // Copied to the host, the split must shade the very pixel positions and
   // resolution the host's framebuffer would: its viewport at the window's
   // origin, the size the instance was told.
   const FFGLViewportStruct& told = f.fx.Viewport();
-  if (!d.target && (f.viewport.x != 0 || f.viewport.y != 0 ||
+  if (!destination && (f.viewport.x != 0 || f.viewport.y != 0 ||
                     GLint(told.width) != f.viewport.width || GLint(told.height) != f.viewport.height))
     return;
   // The wrapper moves where the effect samples by up to 0.02 of the
@@ -144,9 +152,10 @@ void FramePipeline::PlanTiles(FrameContext& f) {
   const MainPassInputs in = MainInputs(&quiet_.Target());
   const unsigned marks = TileMarks(f, in, kBusyMark | (stillTest ? kMovingMark : 0u));
   if (!marks) return;
-  const int width = d.target ? int(d.target->Width()) : f.viewport.width;
-  const int height = d.target ? int(d.target->Height()) : f.viewport.height;
-  const GLenum format = d.target ? d.target->InternalFormat() : ExactCopyFormatForDrawBuffer();
+  const int width = destination ? int(destination->Width()) : f.viewport.width;
+  const int height = destination ? int(destination->Height()) : f.viewport.height;
+  const GLenum format =
+      destination ? destination->InternalFormat() : ExactCopyFormatForDrawBuffer();
   const bool made = quiet_.EnsureTargets(f, width, height, format, fields_.physics.CurrentPhys(),
                                          (marks & kMovingMark) != 0);
   f.viewport.Apply();
@@ -157,20 +166,17 @@ void FramePipeline::PlanTiles(FrameContext& f) {
 
 void FramePipeline::Stabilise(FrameContext& f) {
   stabilisation_.Draw(f, plan_.controls.stabilisation);
-  report_.stabilised = plan_.stabilises;
-  report_.revealed = stabilisation_.RevealDrew();
 }
 
 void FramePipeline::FieldPasses(FrameContext& f) {
   const FrameControls& c = plan_.controls;
   RunFieldPasses(f, fields_, c);
-  report_.inertiaPass = c.inertiaPass && fields_.inertia.IsReady();
   f.viewport.Apply();
   f.fx.OnFieldsReady();
 }
 
 void FramePipeline::PastFrames(FrameContext& f) {
-  if (plan_.history) history_.Capture(f);
+  if (plan_.historyCaptures > 0) history_.Capture(f);
 }
 
 void FramePipeline::PrePasses(FrameContext& f) {
@@ -178,38 +184,35 @@ void FramePipeline::PrePasses(FrameContext& f) {
 }
 
 void FramePipeline::StatePasses(FrameContext& f) {
-  if (plan_.state) state_.Run(f, fields_, pre_, plan_.beatBefore);
+  if (plan_.stateDraws > 0) state_.Run(f, fields_, pre_, plan_.beatBefore);
 }
 
 const RenderTarget* FramePipeline::Picture() const {
-  return report_.quietTiles ? &quiet_.Target() : plan_.destination.target;
+  return plan_.QuietTiles() ? &quiet_.Target() : plan_.destination;
 }
 
 void FramePipeline::MainPass(FrameContext& f) {
-  const Destination& d = plan_.destination;
-  report_.beatClock = beat_.Advance(f.barPhase);
-  if (plan_.tileMarks &&
-      quiet_.TileTest(f, plan_.tileReach, fields_.physics.CurrentPhys(),
-                      (plan_.tileMarks & kMovingMark) != 0)) {
+  const RenderTarget* destination = plan_.destination;
+  if (plan_.QuietTiles()) {
+    quiet_.TileTest(f, plan_.tileReach, fields_.physics.CurrentPhys(),
+                    (plan_.tileMarks & kMovingMark) != 0);
     RunMainPassInTiles(f, MainInputs(&quiet_.Target()), quiet_, plan_.tileMarks);
-    if (!d.target) quiet_.CopyToViewport(f);
-    report_.quietTiles = true;
-    report_.tileMarks = plan_.tileMarks;
+    if (!destination) quiet_.CopyToViewport(f);
     return;
   }
   // An offscreen destination starts transparent; the output stages set the
   // viewport they draw with themselves.
   std::optional<ScopedPassTarget> bind;
-  if (d.target) bind.emplace(*d.target, ScopedPassTarget::kClear);
-  RunMainPass(f, MainInputs(d.target));
+  if (destination) bind.emplace(*destination, ScopedPassTarget::kClear);
+  RunMainPass(f, MainInputs(destination));
 }
 
 void FramePipeline::Upscale(FrameContext& f) {
-  if (plan_.destination.output == FrameOutput::kScaled) RunUpscaleBlit(f, *Picture());
+  if (plan_.output == FrameOutput::kScaled) RunUpscaleBlit(f, *Picture());
 }
 
 void FramePipeline::DebrisOutput(FrameContext& f) {
-  if (plan_.destination.output != FrameOutput::kDebris) return;
+  if (plan_.output != FrameOutput::kDebris) return;
   DebrisInputs in;
   in.picture = Picture();
   in.fieldTexture = fields_.field.Current().TextureName();
@@ -230,26 +233,8 @@ void FramePipeline::DebrisOutput(FrameContext& f) {
 }
 
 void FramePipeline::EndFrame(const FrameContext& f) {
-  const FrameControls& c = plan_.controls;
   PassTimesFrameEnd();
   perf_.PerfFrameEnd(f.viewport.width, f.viewport.height, f.scale);
-
-  const FXSettings& s = f.settings;
-  report_.succeeded = true;
-  report_.field = f.field;
-  report_.scale = f.scale;
-  report_.render = f.render;
-  report_.inertiaPrecompute = f.inertiaPre;
-  report_.maskMode = c.mask.maskMode;
-  report_.amin = c.mask.amin;
-  report_.dt = f.dt;
-  report_.motion = s.motionEnabled;
-  report_.historyCaptures = history_.CapturesLastFrame();
-  report_.pre = s.preEnabled && pre_.StoredSize().width > 0;
-  report_.stateDraws = (s.stateEnabled && state_.StoredSize().width > 0)
-                           ? std::max(1, s.stateIterations)
-                           : 0;
-  report_.output = plan_.destination.output;
 }
 
 void FramePipeline::Release(FXBase&) {

@@ -31,17 +31,25 @@ std::unique_ptr<FXPipeline> CreateFramePipeline();
 // Where a frame's main pass drew.
 enum class FrameOutput { kNone, kHost, kScaled, kDebris };
 
-// What the last frame did, for tests and the benchmark; written by Run, never
-// read back from the GPU.
-struct FrameReport {
+// What a frame decided: PlanFrame fills it before the frame's first draw,
+// and the stages only read it. The last frame's stays readable, for tests
+// and the benchmark; nothing in it is read back from the GPU.
+struct FramePlan {
+  // The one thing known only once the frame has drawn: set by the stage
+  // runner after the last stage (no stage can fail once the plan holds), and
+  // false for a frame refused before or by its plan.
   bool succeeded = false;
+
+  // The parameters as this frame reads them, its render scale and size
+  // among them.
+  FrameControls controls;
   Size field;
-  float scale = 1.0f;
-  Size render;
-  bool inertiaPrecompute = false;
-  float maskMode = 0.0f;
-  float amin = 1.0f;
   float dt = 0.0f;
+  // The beat count of the previous frame's main pass, which the past
+  // frames, pre and state passes see, and this frame's.
+  float beatBefore = 0.0f;
+  float beatClock = 0.0f;
+
   bool stabilised = false;
   bool revealed = false;
   bool motion = false;
@@ -49,10 +57,16 @@ struct FrameReport {
   int historyCaptures = 0;
   bool pre = false;
   int stateDraws = 0;
+
+  // Where the main pass draws: an offscreen target, or the host's
+  // framebuffer when the target is null.
   FrameOutput output = FrameOutput::kNone;
-  bool quietTiles = false;  // the main pass was drawn in forms
-  unsigned tileMarks = 0;   // the marks that chose them (kBusyMark, kMovingMark)
-  float beatClock = 0.0f;
+  const RenderTarget* destination = nullptr;
+  // The main pass in forms by tile (marks: kBusyMark, kMovingMark; none:
+  // drawn whole), with what its tile test takes.
+  unsigned tileMarks = 0;
+  float tileReach = 0.0f;
+  bool QuietTiles() const { return tileMarks != 0; }
 };
 
 class FramePipeline : public FXPipeline {
@@ -65,7 +79,7 @@ class FramePipeline : public FXPipeline {
   void Release(FXBase& fx) override;
 
   // Read-only state for tests and the benchmark.
-  const FrameReport& LastFrame() const { return report_; }
+  const FramePlan& LastFrame() const { return plan_; }
   const PassPrograms& Programs() const { return programs_; }
   const FieldTargets& Fields() const { return fields_; }
   const Stabilisation& Stabilising() const { return stabilisation_; }
@@ -80,27 +94,6 @@ class FramePipeline : public FXPipeline {
   const diagnostics::PerfLog& Perf() const { return perf_; }
 
  private:
-  // Where the main pass draws: an offscreen target, or the host's
-  // framebuffer when the target is null.
-  struct Destination {
-    FrameOutput output = FrameOutput::kHost;
-    const RenderTarget* target = nullptr;
-  };
-
-  // What a frame decided before its first draw; nothing changes it while
-  // the frame draws.
-  struct FramePlan {
-    FrameControls controls;
-    Destination destination;
-    float beatBefore = 0.0f;  // the beat count of the previous frame's main pass
-    bool stabilises = false;
-    bool history = false, pre = false, state = false;
-    // The main pass in forms (marks: kBusyMark, kMovingMark), with what its
-    // tile test takes.
-    unsigned tileMarks = 0;
-    float tileReach = 0.0f;
-  };
-
   // Every target ensure, lazy program build, destination choice and time
   // step of the frame, before its first draw. False fails the frame.
   bool PlanFrame(FrameContext& frame, const FFGLTextureStruct& input);
@@ -140,7 +133,6 @@ class FramePipeline : public FXPipeline {
   QuietTiles quiet_;
   diagnostics::PerfLog perf_;
   FramePlan plan_;
-  FrameReport report_;
 };
 
 }  // namespace passes

@@ -12,7 +12,7 @@
 namespace passes {
 
 void HistoryRing::Prepare(const FrameContext& f, double interval) {
-  capturedLastFrame_ = 0;
+  plannedCaptures_ = 0;
   planned_ = {};
   const int count = std::clamp(f.settings.historyCount, 0, kMaxFrames);
   if (count <= 0) return;
@@ -28,7 +28,9 @@ void HistoryRing::Prepare(const FrameContext& f, double interval) {
     recreated = true;
   }
 
-  if (size_.width > 0) planned_ = DecideHistoryCapture(recreated, lastCapture_, f.hostTime, interval);
+  if (size_.width <= 0) return;
+  planned_ = DecideHistoryCapture(recreated, lastCapture_, f.hostTime, interval);
+  plannedCaptures_ = planned_.capture ? (planned_.fresh ? count : 1) : 0;
 }
 
 void HistoryRing::Capture(FrameContext& f) {
@@ -41,7 +43,6 @@ void HistoryRing::Capture(FrameContext& f) {
     DrawPassReading(f.programs.history, targets_[i], f.quad, {{unit::kInput, f.input.name}},
              [&](ShaderProgram& p) { p.SetVec2(uniform::kMaxUV, f.input.usedU, f.input.usedV); });
     captureTimes_[i] = now;
-    ++capturedLastFrame_;
   };
   if (d.fresh) {
     for (int i = 0; i < count; ++i) draw(i);
@@ -74,7 +75,8 @@ void HistoryRing::Release() {
   for (RenderTarget& t : targets_) t.FreeTarget();
   size_ = {};
   lastCapture_ = -1.0;
-  capturedLastFrame_ = 0;
+  plannedCaptures_ = 0;
+  planned_ = {};
 }
 
 }  // namespace passes

@@ -34,7 +34,8 @@ class HistoryRing {
   double CaptureTime(int i) const { return captureTimes_[i]; }
   double LastCapture() const { return lastCapture_; }
   const RenderTarget& Target(int i) const { return targets_[i]; }
-  int CapturesLastFrame() const { return capturedLastFrame_; }
+  // The captures this frame draws, as Prepare decided.
+  int PlannedCaptures() const { return plannedCaptures_; }
 
  private:
   RenderTarget targets_[kMaxFrames];
@@ -42,7 +43,7 @@ class HistoryRing {
   double captureTimes_[kMaxFrames] = {0, 0, 0, 0};
   double lastCapture_ = -1.0;
   int writePosition_ = 0;
-  int capturedLastFrame_ = 0;
+  int plannedCaptures_ = 0;
   HistoryCapture planned_;  // this frame's
 };
 

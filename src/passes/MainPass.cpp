@@ -100,6 +100,15 @@ unsigned FormKey(const FrameContext& f, const MainPassInputs& in, unsigned m, un
 
 }  // namespace
 
+void PrepareMainProgram(FrameContext& f, const MainPassInputs& in, unsigned marks) {
+  if (!marks) {
+    f.fx.ChooseMainProgram(FrameFolds(f, in));
+    return;
+  }
+  for (unsigned m = 0; m <= marks; ++m)
+    if (!(m & ~marks)) f.fx.ChooseMainProgram(FormKey(f, in, m, marks));
+}
+
 unsigned TileMarks(const FrameContext& f, const MainPassInputs& in, unsigned wanted) {
   if (!in.foldBits.quiet || !f.fx.ProgramVariantsOn()) return 0u;
   if (!in.foldBits.still) wanted &= kBusyMark;

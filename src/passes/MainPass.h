@@ -54,6 +54,14 @@ void RunMainPass(FrameContext& frame, const MainPassInputs& inputs);
 // draws with the general program.
 unsigned TileMarks(const FrameContext& frame, const MainPassInputs& inputs, unsigned wanted);
 
+// Before the frame's first draw: starts building the variant of the main
+// program that this frame's main pass wants (whole, or with `marks` each
+// of its forms in their drawing order) and does not have yet, within the
+// frame's one build, so that no build begins while the frame draws. The
+// pass then draws with a variant that is ready by then, with the general
+// program otherwise: the same picture.
+void PrepareMainProgram(FrameContext& frame, const MainPassInputs& inputs, unsigned marks);
+
 // The same in forms, with the `marks` TileMarks gave: into the quiet
 // tiles' target (cleared, `inputs.offscreen` is it), on the tiles marked
 // each way the form that leaves out what their marks say is not needed,

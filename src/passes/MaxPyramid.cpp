@@ -85,9 +85,9 @@ bool MaxPyramid::Ensure(int width, int height, float maxU, float maxV, int block
   return true;
 }
 
-bool MaxPyramid::Draw(GLuint source, ShaderProgram& base, ShaderProgram& reduce,
+void MaxPyramid::Draw(GLuint source, ShaderProgram& base, ShaderProgram& reduce,
                       ScreenQuad& quad) {
-  if (blockTexels_ <= 0 || !texture_) return false;
+  if (blockTexels_ <= 0 || !texture_) return;
   const int blocksX = blocksX_, blocksY = blocksY_, blockTexels = blockTexels_;
   {
     ScopedTargetBinding bind(framebuffers_[0]);
@@ -108,7 +108,6 @@ bool MaxPyramid::Draw(GLuint source, ShaderProgram& base, ShaderProgram& reduce,
     quad.DrawQuad();
   }
   LevelRange(0, levels_ - 1);
-  return true;
 }
 
 void MaxPyramid::Release() {

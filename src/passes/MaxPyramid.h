@@ -31,9 +31,9 @@ class MaxPyramid {
   bool Ensure(int width, int height, float maxU, float maxV, int blockTexels);
   // Draws every level from `source` (read on the input unit) as Ensure
   // sized it: the base program gets blockTexels and the blocks that cover
-  // the used part (the rest of the level is 0). False without a texture;
+  // the used part (the rest of the level is 0). Nothing without a texture;
   // the frame's framebuffer binding is kept, the viewport is not.
-  bool Draw(GLuint source, ShaderProgram& base, ShaderProgram& reduce, ScreenQuad& quad);
+  void Draw(GLuint source, ShaderProgram& base, ShaderProgram& reduce, ScreenQuad& quad);
   void Release();
 
   GLuint TextureName() const { return texture_; }

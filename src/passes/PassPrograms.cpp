@@ -8,116 +8,94 @@
 
 namespace passes {
 
-const char* const kInertiaFS = glsl::passes_inertia;
-
 namespace {
 
 using P = PassPrograms;
 
-bool Always(const FXSettings&) { return true; }
-bool Motion(const FXSettings& s) { return s.motionEnabled; }
-bool State(const FXSettings& s) { return s.stateEnabled; }
-bool Pre(const FXSettings& s) { return s.preEnabled; }
-bool History(const FXSettings& s) { return s.historyCount > 0; }
-bool GenericInertia(const FXSettings& s) { return s.genericInertia; }
-bool QuietTiles(const FXSettings& s) { return s.quietTiles; }
+bool Motion(const FXBase* fx) { return fx->Settings().motionEnabled; }
+bool State(const FXBase* fx) { return fx->Settings().stateEnabled; }
+bool Pre(const FXBase* fx) { return fx->Settings().preEnabled; }
+bool History(const FXBase* fx) { return fx->Settings().historyCount > 0; }
+bool GenericInertia(const FXBase* fx) { return fx->Settings().genericInertia; }
+bool QuietTiles(const FXBase* fx) { return fx->Settings().quietTiles; }
+
+// A pass program: its fragment text, a name its form is defined by (its
+// quiet form, say) and its vertex text, the shared pass vertex shader
+// unless named.
+template <const char* fragment, const char* define = nullptr,
+          const char* vertex = glsl::passes_pass_vertex>
+ProgramSource Pass(const FXBase*, int) {
+  std::string defines;
+  if constexpr (define != nullptr) defines = glsl_text::DefineLine(define);
+  return {vertex, fragment, defines};
+}
+
+// An effect program is prepared like the main program: the standard header
+// and parameter uniforms in front of the text the effect assembled, the
+// effect vertex shader.
+template <const std::string& (FXBase::*text)() const>
+ProgramSource Effect(const FXBase* fx, int) {
+  if (!fx) return {};
+  return {fx->VertexCode(), fx->AssembleFragmentCode((fx->*text)()), std::string()};
+}
+
+constexpr char kBlurQuiet[] = "BLUR_QUIET";
+constexpr char kFlowQuiet[] = "FLOW_QUIET";
+constexpr char kSameSize[] = "SAME_SIZE";
+constexpr char kDisplacementLength[] = "DISPLACEMENT_LENGTH";
 
 const PassProgramRow kRows[] = {
-    {"mask", &P::mask, glsl::passes_mask, nullptr, Always, nullptr, samplers::kMask},
-    {"blur", &P::blur, glsl::passes_blur, nullptr, Always, nullptr, samplers::kBlur},
-    {"blur quiet", &P::blurQuiet, glsl::passes_blur, nullptr, Always, nullptr, samplers::kBlur,
-     nullptr, "BLUR_QUIET"},
-    {"zero tiles", &P::zeroTiles, glsl::passes_zero_tiles, nullptr, Always, nullptr,
-     samplers::kZeroTiles},
-    {"motion", &P::motion, glsl::passes_motion, nullptr, Motion, nullptr, samplers::kMotion},
-    {"state", &P::state, nullptr, &FXBase::StateText, State, nullptr, samplers::kPreAndState},
-    {"pre", &P::pre, nullptr, &FXBase::PreText, Pre, nullptr, samplers::kPreAndState},
-    {"history", &P::history, glsl::passes_input_copy, nullptr, History, nullptr,
-     samplers::kHistory},
-    {"physics", &P::physics, glsl::passes_physics, nullptr, Always, nullptr, samplers::kPhysics},
-    {"physics quiet", &P::physicsQuiet, glsl::passes_physics, nullptr, Always, nullptr,
-     samplers::kPhysics, nullptr, "FLOW_QUIET"},
-    {"flow tiles", &P::flowTiles, glsl::passes_flow_tiles, nullptr, Always, nullptr,
-     samplers::kFlowTiles},
-    {"stabilise", &P::stabilise, glsl::passes_stabilise, nullptr, Always, nullptr,
+    {"mask", ProgramIn<&P::mask>, Pass<glsl::passes_mask>, samplers::kMask},
+    {"blur", ProgramIn<&P::blur>, Pass<glsl::passes_blur>, samplers::kBlur},
+    {"blur quiet", ProgramIn<&P::blurQuiet>, Pass<glsl::passes_blur, kBlurQuiet>, samplers::kBlur},
+    {"zero tiles", ProgramIn<&P::zeroTiles>, Pass<glsl::passes_zero_tiles>, samplers::kZeroTiles},
+    {"motion", ProgramIn<&P::motion>, Pass<glsl::passes_motion>, samplers::kMotion, Motion},
+    {"state", ProgramIn<&P::state>, Effect<&FXBase::StateText>, samplers::kPreAndState, State},
+    {"pre", ProgramIn<&P::pre>, Effect<&FXBase::PreText>, samplers::kPreAndState, Pre},
+    {"history", ProgramIn<&P::history>, Pass<glsl::passes_input_copy>, samplers::kHistory,
+     History},
+    {"physics", ProgramIn<&P::physics>, Pass<glsl::passes_physics>, samplers::kPhysics},
+    {"physics quiet", ProgramIn<&P::physicsQuiet>, Pass<glsl::passes_physics, kFlowQuiet>,
+     samplers::kPhysics},
+    {"flow tiles", ProgramIn<&P::flowTiles>, Pass<glsl::passes_flow_tiles>, samplers::kFlowTiles},
+    {"stabilise", ProgramIn<&P::stabilise>, Pass<glsl::passes_stabilise>, samplers::kStabilise},
+    {"stabilise texels", ProgramIn<&P::stabiliseTexels>, Pass<glsl::passes_stabilise, kSameSize>,
      samplers::kStabilise},
-    {"stabilise texels", &P::stabiliseTexels, glsl::passes_stabilise, nullptr, Always, nullptr,
-     samplers::kStabilise, nullptr, "SAME_SIZE"},
-    {"field blend", &P::fieldBlend, glsl::passes_field_blend, nullptr, Always, nullptr,
+    {"field blend", ProgramIn<&P::fieldBlend>, Pass<glsl::passes_field_blend>,
      samplers::kFieldBlend},
-    {"inertia", &P::inertia, kInertiaFS, nullptr, GenericInertia, nullptr, samplers::kInertia},
-    {"tiles", &P::tiles, nullptr, &FXBase::TilesText, QuietTiles, nullptr,
-     samplers::kPreAndState},
-    {"coverage", &P::coverage, glsl::passes_max_base, nullptr, QuietTiles, nullptr,
-     samplers::kMaxBase},
-    {"displacement", &P::displacement, glsl::passes_max_base, nullptr, QuietTiles, nullptr,
-     samplers::kMaxBase, nullptr, "DISPLACEMENT_LENGTH"},
-    {"max reduce", &P::maxReduce, glsl::passes_max_reduce, nullptr, QuietTiles, nullptr,
-     samplers::kMaxReduce},
-    {"tile marks", &P::tileMarks, glsl::glbase_tile_marks, nullptr, Always, nullptr,
-     samplers::kTileMarks, glsl::glbase_tile_quads_vertex},
-    {"texel copy", &P::texelCopy, glsl::glbase_texel_copy, nullptr, QuietTiles, nullptr,
-     samplers::kTexelCopy},
-    {"reveal", &P::reveal, glsl::passes_reveal, nullptr, nullptr, &P::revealFailed,
-     samplers::kReveal},
-    {"upscale", &P::upscale, glsl::passes_plain_copy, nullptr, nullptr, &P::upscaleFailed,
-     samplers::kUpscale},
+    {"inertia", ProgramIn<&P::inertia>, Pass<glsl::passes_inertia>, samplers::kInertia,
+     GenericInertia},
+    {"tiles", ProgramIn<&P::tiles>, Effect<&FXBase::TilesText>, samplers::kPreAndState,
+     QuietTiles},
+    {"coverage", ProgramIn<&P::coverage>, Pass<glsl::passes_max_base>, samplers::kMaxBase,
+     QuietTiles},
+    {"displacement", ProgramIn<&P::displacement>, Pass<glsl::passes_max_base, kDisplacementLength>,
+     samplers::kMaxBase, QuietTiles},
+    {"max reduce", ProgramIn<&P::maxReduce>, Pass<glsl::passes_max_reduce>, samplers::kMaxReduce,
+     QuietTiles},
+    {"tile marks", ProgramIn<&P::tileMarks>,
+     Pass<glsl::glbase_tile_marks, nullptr, glsl::glbase_tile_quads_vertex>, samplers::kTileMarks},
+    {"texel copy", ProgramIn<&P::texelCopy>, Pass<glsl::glbase_texel_copy>, samplers::kTexelCopy,
+     QuietTiles},
+    {"reveal", ProgramIn<&P::reveal>, Pass<glsl::passes_reveal>, samplers::kReveal, nullptr,
+     &P::revealFailed},
+    {"upscale", ProgramIn<&P::upscale>, Pass<glsl::passes_plain_copy>, samplers::kUpscale, nullptr,
+     &P::upscaleFailed},
 };
 
-// Pre and state programs are prepared like the main program: the standard
-// header and parameter uniforms in front, the effect vertex shader. Only
-// pass programs are built without the effect.
-bool BuildRow(PassPrograms& set, const PassProgramRow& row, FXBase* fx) {
-  ShaderProgram& program = set.*row.program;
-  const bool built =
-      row.effectText
-          ? program.Build(fx->VertexCode(), fx->AssembleFragmentCode((fx->*row.effectText)()))
-          : program.Build(PassSource(row));
-  if (built) program.AssignSamplerUnits(row.samplers);
-  return built;
-}
-
-bool EnsureLazy(PassPrograms& set, ShaderProgram PassPrograms::*which) {
-  for (const PassProgramRow& row : kRows) {
-    if (row.program != which) continue;
-    ShaderProgram& program = set.*which;
-    bool& failed = set.*row.failed;
-    if (program.IsReady()) return true;
-    if (failed) return false;
-    if (BuildRow(set, row, nullptr)) return true;
-    program.FreeProgram();
-    failed = true;
-    return false;
-  }
-  return false;
-}
+constexpr ProgramTable<PassPrograms, FXBase> kTable(kRows);
 
 }  // namespace
 
-TableView<PassProgramRow> PassProgramRows() { return kRows; }
+const ProgramTable<PassPrograms, FXBase>& PassProgramTable() { return kTable; }
 
-ProgramSource PassSource(const PassProgramRow& row) {
-  return {row.vertex ? row.vertex : glsl::passes_pass_vertex, row.fragment,
-          row.define ? glsl_text::DefineLine(row.define) : std::string()};
-}
+bool PassPrograms::Build(FXBase& fx) { return kTable.Build(*this, &fx); }
 
-std::string PassFragmentText(const PassProgramRow& row) { return PassSource(row).FragmentText(); }
+// The lazily built programs are pass programs: they need no effect.
+bool PassPrograms::EnsureReveal() { return kTable.Ensure(*this, nullptr, reveal); }
 
-bool PassPrograms::Build(FXBase& fx) {
-  for (const PassProgramRow& row : kRows)
-    if (row.wanted && row.wanted(fx.Settings()) && !BuildRow(*this, row, &fx)) return false;
-  return true;
-}
+bool PassPrograms::EnsureUpscale() { return kTable.Ensure(*this, nullptr, upscale); }
 
-bool PassPrograms::EnsureReveal() { return EnsureLazy(*this, &PassPrograms::reveal); }
-
-bool PassPrograms::EnsureUpscale() { return EnsureLazy(*this, &PassPrograms::upscale); }
-
-void PassPrograms::Release() {
-  for (const PassProgramRow& row : kRows) {
-    (this->*row.program).FreeProgram();
-    if (row.failed) this->*row.failed = false;
-  }
-}
+void PassPrograms::Release() { kTable.Release(*this); }
 
 }  // namespace passes

@@ -1,20 +1,17 @@
 #pragma once
-// The framework's own pass programs. All but the pre and state programs are
-// built from the shared pass vertex shader and one fragment text; identical
-// programs of instances in one context are one GL program (program cache).
+// The framework's own pass programs, one row each in a program table. All
+// but the effect's own (pre, state, tiles) are built from a pass vertex
+// shader and one fragment text; identical programs of instances in one
+// context are one GL program (program cache).
 
 #include <string>
 
-#include "glbase/SamplerTable.h"
+#include "glbase/ProgramTable.h"
 #include "glbase/ShaderProgram.h"
 
 class FXBase;
-struct FXSettings;
 
 namespace passes {
-
-// The once-per-frame inertia low-pass fragment shader.
-extern const char* const kInertiaFS;
 
 struct PassPrograms {
   ShaderProgram mask;
@@ -65,33 +62,13 @@ struct PassPrograms {
   void Release();
 };
 
-// One program of the set: where it lives, what it is built from, when, and
-// its samplers' units. Build, the lazy builds and Release walk the rows.
-struct PassProgramRow {
-  const char* name;
-  ShaderProgram PassPrograms::*program;
-  // The pass's fragment text, or for an effect program (prepared like the
-  // main program) the text the effect assembled.
-  const char* fragment;
-  const std::string& (FXBase::*effectText)() const;
-  // Built at GL initialisation when this holds; null: built by the first
-  // frame that needs it, with a failed-once flag.
-  bool (*wanted)(const FXSettings&);
-  bool PassPrograms::*failed;
-  SamplerTable samplers;
-  // The vertex text of a pass program; null: the shared pass vertex shader.
-  const char* vertex = nullptr;
-  // A name the fragment text's form is defined by (its quiet form, say);
-  // null: none.
-  const char* define = nullptr;
-};
-
-// What a pass program is built from, and its fragment text as it is
-// compiled, with its define.
-ProgramSource PassSource(const PassProgramRow& row);
-std::string PassFragmentText(const PassProgramRow& row);
+// The table's rows read the effect for its own programs (the pre, state and
+// tiles programs, prepared like the main program) and for its settings; the
+// pass programs need no effect, and with none an effect program's source is
+// empty.
+using PassProgramRow = ProgramRow<PassPrograms, FXBase>;
 
 // Every row, in the order GL initialisation builds them.
-TableView<PassProgramRow> PassProgramRows();
+const ProgramTable<PassPrograms, FXBase>& PassProgramTable();
 
 }  // namespace passes

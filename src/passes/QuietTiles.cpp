@@ -31,17 +31,12 @@ bool QuietTiles::EnsureTargets(const FrameContext& f, int width, int height, GLe
                                              1.0f, kDisplacementBlockTexels));
 }
 
-bool QuietTiles::TileTest(FrameContext& f, float reachUV, const RenderTarget& physics,
+void QuietTiles::TileTest(FrameContext& f, float reachUV, const RenderTarget& physics,
                           bool stillTest) {
   PassPrograms& p = f.programs;
   const int width = int(target_.Width()), height = int(target_.Height());
-  const bool ready =
-      coverage_.Draw(f.input.name, p.coverage, p.maxReduce, f.quad) &&
-      (!stillTest || displacement_.Draw(physics.TextureName(), p.displacement, p.maxReduce, f.quad));
-  if (!ready) {
-    f.viewport.Apply();
-    return false;
-  }
+  coverage_.Draw(f.input.name, p.coverage, p.maxReduce, f.quad);
+  if (stillTest) displacement_.Draw(physics.TextureName(), p.displacement, p.maxReduce, f.quad);
 
   DrawPassBindingInputs(p.tiles, flags_, f.quad, [&](ShaderProgram& t, BoundInputs& inputs) {
     f.fx.SendStandardUniforms(t);
@@ -63,7 +58,6 @@ bool QuietTiles::TileTest(FrameContext& f, float reachUV, const RenderTarget& ph
     }
   });
   f.viewport.Apply();
-  return true;
 }
 
 void QuietTiles::CopyToViewport(FrameContext& f) {

@@ -45,9 +45,9 @@ class QuietTiles {
   // The tile test, with the effect's parameters and the input's picture,
   // for positions up to `reachUV` (in uv) from each pixel, and for the
   // spring displacement of `physics` when `stillTest` (otherwise every tile
-  // is moving). False when its pyramids cannot be made: the main pass then
-  // draws whole. Leaves the frame's framebuffer and viewport bound.
-  bool TileTest(FrameContext& frame, float reachUV, const RenderTarget& physics, bool stillTest);
+  // is moving), into what EnsureTargets made. Leaves the frame's
+  // framebuffer and viewport bound.
+  void TileTest(FrameContext& frame, float reachUV, const RenderTarget& physics, bool stillTest);
 
   // Into Target(), cleared: marks the tiles with the `marks` asked for
   // (kBusyMark, or both), then calls draw(m) for every combination m of

@@ -40,7 +40,6 @@ bool Stabilisation::EnsureRevealTargets(const Viewport& viewport) {
 
 bool Stabilisation::Prepare(FrameContext& f, const StabilisationControls& c) {
   plan_ = {};
-  revealDrew_ = false;
   if (!c.wanted) {
     active_ = false;
     revealActive_ = false;
@@ -109,7 +108,6 @@ void Stabilisation::Draw(FrameContext& f, const StabilisationControls& c) {
                p.SetFloat(uniform::kWarm, warm);
              });
     reveal_.Advance();
-    revealDrew_ = true;
   }
 }
 
@@ -119,7 +117,7 @@ void Stabilisation::Release() {
   size_ = {};
   active_ = false;
   revealActive_ = false;
-  revealDrew_ = false;
+  plan_ = {};
 }
 
 }  // namespace passes

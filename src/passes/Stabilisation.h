@@ -24,7 +24,8 @@ class Stabilisation {
 
   bool Active() const { return active_; }
   bool RevealActive() const { return revealActive_; }
-  bool RevealDrew() const { return revealDrew_; }
+  // Whether this frame's reveal pass draws, as Prepare decided.
+  bool RevealDraws() const { return plan_.draws && plan_.reveal; }
   Size StoredSize() const { return size_; }
   const TargetPair& Stabilised() const { return stabilised_; }
   const TargetPair& Reveal() const { return reveal_; }
@@ -46,7 +47,6 @@ class Stabilisation {
   Size size_;
   bool active_ = false;
   bool revealActive_ = false;
-  bool revealDrew_ = false;
 };
 
 }  // namespace passes

@@ -191,10 +191,10 @@ TEST_F(DebrisFrame, ReducedRenderScaleDrawsTheMainPassSmallAndNeedsNoBlit) {
     const double t = 1.0 + f * kStep;
     harness::Image want = Render(plain, t, true);
     harness::Image got = Render(debris, t, true);
-    const passes::FrameReport& r = Pipeline(debris).LastFrame();
+    const passes::FramePlan& r = Pipeline(debris).LastFrame();
     ASSERT_EQ(r.output, passes::FrameOutput::kDebris);
-    EXPECT_EQ(r.render.width, 48);
-    EXPECT_EQ(r.render.height, 27);
+    EXPECT_EQ(r.controls.render.width, 48);
+    EXPECT_EQ(r.controls.render.height, 27);
     const RenderTarget* source = Pipeline(debris).Debris().SourceTarget();
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->Width(), 48u);

@@ -224,8 +224,8 @@ TEST_F(MainProgramVariants, QuietTilesDrawTheFullFormsPictures) {
       const harness::Image got = Render(split, t);
       const harness::Image want = Render(reference, t);
       EXPECT_EQ(harness::MaxDifference(got, want), 0.0) << "frame " << f;
-      EXPECT_FALSE(Pipeline(reference).LastFrame().quietTiles);
-      if (!Pipeline(split).LastFrame().quietTiles) continue;
+      EXPECT_FALSE(Pipeline(reference).LastFrame().QuietTiles());
+      if (!Pipeline(split).LastFrame().QuietTiles()) continue;
       ++splitFrames;
       const Unmarked u = UnmarkedTiles(Pipeline(split));
       unmarked.quiet += u.quiet;
@@ -238,6 +238,39 @@ TEST_F(MainProgramVariants, QuietTilesDrawTheFullFormsPictures) {
     EXPECT_EQ(unmarked.still > 0, look.someStill) << unmarked.still;
     for (auto& fx : instances) fx->GLTeardown();
     instances.clear();
+  }
+}
+
+// Sand that notes whether a program was built (the program cache grew)
+// between its fields being ready and any main draw of a frame.
+class WatchedSand : public DORO_Sand {
+ public:
+  void OnFieldsReady() override {
+    DORO_Sand::OnFieldsReady();
+    atFields_ = ProgramCache::EntryCount();
+    builtWhileDrawing = false;
+  }
+  void OnBeforeMainDraw() override {
+    DORO_Sand::OnBeforeMainDraw();
+    builtWhileDrawing |= ProgramCache::EntryCount() != atFields_;
+  }
+  bool builtWhileDrawing = false;
+
+ private:
+  std::size_t atFields_ = 0;
+};
+
+// The forms of the split main pass are built by the frames' plans, one a
+// frame, and never while a frame draws: the frames split from the first on,
+// each form drawing with the general program until its variant is built.
+TEST_F(MainProgramVariants, TheFormsAreBuiltBeforeTheFramesDraw) {
+  MakeHost(192, 108);
+  auto& sand = static_cast<WatchedSand&>(Make<WatchedSand>(true));
+  Set(sand, "Inertia", 1.0f);  // the still form too
+  for (int f = 0; f < 8; ++f) {
+    Render(sand, 1.0 + f * kStep);
+    EXPECT_TRUE(Pipeline(sand).LastFrame().QuietTiles()) << "frame " << f;
+    EXPECT_FALSE(sand.builtWhileDrawing) << "frame " << f;
   }
 }
 
@@ -260,7 +293,7 @@ TEST_F(MainProgramVariants, AHostsDepthTestChangesNoSplitPicture) {
     EXPECT_EQ(harness::MaxDifference(got, want), 0.0) << "frame " << f;
     EXPECT_GT(harness::MaxDifference(got, harness::Image(got.width, got.height)), 0.1)
         << "frame " << f;
-    splitFrames += Pipeline(split).LastFrame().quietTiles;
+    splitFrames += Pipeline(split).LastFrame().QuietTiles();
   }
   EXPECT_GE(splitFrames, 6);
   glDepthFunc(GL_LESS);

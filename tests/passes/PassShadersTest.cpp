@@ -419,10 +419,10 @@ TEST_F(PhysicsShader, AStillBodyHasNoVelocityAndKeepsItsSignal) {
 // plateau, so quiet and busy tiles both occur and the flow matters.
 TEST_F(PhysicsShader, FlowTilesLeaveQuietOnlyTexelsWhoseFlowIsUnused) {
   const passes::PassProgramRow* quietRow = nullptr;
-  for (const passes::PassProgramRow& row : passes::PassProgramRows())
+  for (const passes::PassProgramRow& row : passes::PassProgramTable().Rows())
     if (std::string(row.name) == "physics quiet") quietRow = &row;
   ASSERT_NE(quietRow, nullptr);
-  const GLuint quiet = Program(passes::PassFragmentText(*quietRow).c_str());
+  const GLuint quiet = Program(quietRow->source(nullptr, 0).FragmentText().c_str());
   const GLuint tiles = Program(glsl::passes_flow_tiles);
   constexpr int kTile = passes::kFieldTilePixels;
   Texture flags = Make((W + kTile - 1) / kTile, (H + kTile - 1) / kTile, GL_RGBA8, Texel{});
@@ -500,8 +500,10 @@ TEST_F(PhysicsShader, FlowTilesLeaveQuietOnlyTexelsWhoseFlowIsUnused) {
 // effects).
 TEST(PassPrograms, FragmentTextsPassTheReferenceCompiler) {
   std::vector<std::string> texts;
-  for (const passes::PassProgramRow& row : passes::PassProgramRows())
-    if (!row.effectText) texts.push_back(passes::PassFragmentText(row));
+  for (const passes::PassProgramRow& row : passes::PassProgramTable().Rows()) {
+    const ProgramSource source = row.source(nullptr, 0);
+    if (!source.fragment.empty()) texts.push_back(source.FragmentText());
+  }
   std::string log;
   EXPECT_TRUE(testkit::GlslangAccepts(texts, &log)) << log;
 }

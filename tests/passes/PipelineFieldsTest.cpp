@@ -82,7 +82,7 @@ TEST_F(PipelineFields, FieldSmoothingTakesBigChangesAndEasesSmallOnes) {
   Upload(prig::Flat(32, 18, 0.5, 0.5, 0.5, 1.0));
   ASSERT_EQ(Run(fx, 4), kFFSuccess);
   EXPECT_FALSE(fx.Pipe().LastFrame().stabilised);
-  EXPECT_NEAR(fx.Pipe().LastFrame().amin, 0.28f, 1e-4);  // Edge_Smooth 0.8 at 60 fps
+  EXPECT_NEAR(fx.Pipe().LastFrame().controls.mask.amin, 0.28f, 1e-4);  // Edge_Smooth 0.8 at 60 fps
   auto luma = [&] { return Centre(ReadFloat(fx.Pipe().Fields().field.Current()))[3]; };
   const float before = luma();
   EXPECT_NEAR(before, 128.0f / 255.0f, 2e-3);
@@ -101,7 +101,7 @@ TEST_F(PipelineFields, FieldSmoothingTakesBigChangesAndEasesSmallOnes) {
   fx.Set(fxparam::kEdgeSmooth, 0.0f);
   Upload(prig::Flat(32, 18, 0.53, 0.53, 0.53, 1.0));
   ASSERT_EQ(Run(fx, 1), kFFSuccess);
-  EXPECT_FLOAT_EQ(fx.Pipe().LastFrame().amin, 1.0f);
+  EXPECT_FLOAT_EQ(fx.Pipe().LastFrame().controls.mask.amin, 1.0f);
   EXPECT_NEAR(luma(), 135.0f / 255.0f, 2e-3);
 }
 
@@ -215,7 +215,7 @@ TEST_F(PipelineFields, StabilisedPairHasTheInputLayoutOrTheScaledRenderSize) {
   // so the pair is 32 x 22 for its picture part to hold 20 x 16 texels.
   fx.Set(fxparam::kRenderScale, 3.0f);
   ASSERT_EQ(Run(fx, 1), kFFSuccess);
-  EXPECT_EQ(fx.Pipe().LastFrame().render, (Size{20, 16}));
+  EXPECT_EQ(fx.Pipe().LastFrame().controls.render, (Size{20, 16}));
   EXPECT_EQ(fx.Pipe().Stabilising().StoredSize(), (Size{32, 22}));
   EXPECT_EQ(fx.Pipe().Stabilising().Stabilised().warmup.frames, 1);  // re-made, warming up
 }

@@ -22,8 +22,8 @@ TEST_F(PipelineFrame, PassThroughFrameReachesTheHostWithStateRestored) {
   const auto& r = fx.Pipe().LastFrame();
   EXPECT_TRUE(r.succeeded);
   EXPECT_EQ(r.field, (Size{480, 16}));
-  EXPECT_EQ(r.render, (Size{32, 18}));
-  EXPECT_FLOAT_EQ(r.scale, 1.0f);
+  EXPECT_EQ(r.controls.render, (Size{32, 18}));
+  EXPECT_FLOAT_EQ(r.controls.scale, 1.0f);
   EXPECT_EQ(r.output, FrameOutput::kHost);
   EXPECT_TRUE(r.stabilised);  // Person scope, Edge_Smooth 0.8
   EXPECT_FALSE(r.revealed);
@@ -87,6 +87,22 @@ TEST_F(PipelineFrame, HooksRunOnceWithTheirStateAndMainSeesEveryField) {
     EXPECT_FLOAT_EQ(MainUniform(fx, name, 0)[0], float(unit)) << name;
 }
 
+// The main program's variant is built by the frame's plan like every other
+// program: the main pass of the first frame that wants it draws with it,
+// and no program is built while the frame draws, at either render size.
+TEST_F(PipelineFrame, TheMainVariantIsBuiltBeforeTheFrameDraws) {
+  prig::EffectSetup setup;
+  setup.source = prig::kDisplaced;
+  auto& fx = AddEffect(setup);
+  const std::array<GLint, 4> big{0, 0, 2001, 2000};
+  double t = 1.0;
+  for (const std::array<GLint, 4>* viewport : {(const std::array<GLint, 4>*)nullptr, &big}) {
+    ASSERT_EQ(Frame(fx, t += 0.02, 0.0f, viewport), kFFSuccess);
+    EXPECT_TRUE(fx.MainProgramIsVariant());
+    EXPECT_EQ(fx.programsAtMain, fx.programsAtFieldsReady);
+  }
+}
+
 TEST_F(PipelineFrame, GenericInertiaBindsTheLowPassOnlyForLargeRenders) {
   prig::EffectSetup setup;
   setup.source = prig::kDisplaced;
@@ -96,7 +112,7 @@ TEST_F(PipelineFrame, GenericInertiaBindsTheLowPassOnlyForLargeRenders) {
   fx.UseProgramVariants(false);
   ASSERT_TRUE(fx.Settings().genericInertia);
   ASSERT_EQ(Frame(fx, 1.0), kFFSuccess);
-  EXPECT_FALSE(fx.Pipe().LastFrame().inertiaPrecompute);
+  EXPECT_FALSE(fx.Pipe().LastFrame().controls.inertiaPre);
   EXPECT_FALSE(fx.Pipe().LastFrame().inertiaPass);
   EXPECT_FLOAT_EQ(MainUniform(fx, "fxInertiaPre")[0], 0.0f);
   EXPECT_EQ(fx.texturesAtMain[15], 0);
@@ -106,7 +122,7 @@ TEST_F(PipelineFrame, GenericInertiaBindsTheLowPassOnlyForLargeRenders) {
   const std::array<GLint, 4> big{0, 0, 2001, 2000};
   ASSERT_EQ(Frame(fx, 1.02, 0.0f, &big), kFFSuccess);
   EXPECT_EQ(StateChanges(), "");
-  EXPECT_TRUE(fx.Pipe().LastFrame().inertiaPrecompute);
+  EXPECT_TRUE(fx.Pipe().LastFrame().controls.inertiaPre);
   EXPECT_TRUE(fx.Pipe().LastFrame().inertiaPass);
   EXPECT_FLOAT_EQ(MainUniform(fx, "fxInertiaPre")[0], 1.0f);
   EXPECT_EQ(GLuint(fx.texturesAtMain[15]), fx.Pipe().Fields().inertia.TextureName());

@@ -38,7 +38,7 @@ TEST_F(PipelineOutput, HalfScaleWithAViewportOffsetIsBlittedOverTheViewport) {
 
   const auto& r = fx.Pipe().LastFrame();
   EXPECT_EQ(r.output, FrameOutput::kScaled);
-  EXPECT_EQ(r.render, (Size{18, 16}));  // 18 x 10, at least 16 lines
+  EXPECT_EQ(r.controls.render, (Size{18, 16}));  // 18 x 10, at least 16 lines
   const RenderTarget* scaled = PooledTarget(fx.Pipe().ScaledOutputHandle());
   ASSERT_NE(scaled, nullptr);
   EXPECT_EQ(scaled->Width(), 18u);
@@ -123,7 +123,7 @@ TEST_F(PipelineOutput, ARenderSizeChangeMovesTheHandle) {
   EXPECT_NE(b.Pipe().ScaledOutputHandle(), shared);
   EXPECT_EQ(PooledUserCount(shared), 1);
   EXPECT_EQ(PoolEntryCount(), 2u);
-  EXPECT_EQ(b.Pipe().LastFrame().render, (Size{24, 16}));
+  EXPECT_EQ(b.Pipe().LastFrame().controls.render, (Size{24, 16}));
 }
 
 TEST_F(PipelineOutput, PoolKeysEntriesByContext) {

@@ -57,11 +57,13 @@ passes::FramePipeline& TestEffect::Pipe() {
 void TestEffect::OnFieldsReady() {
   ++fieldsReady;
   glGetIntegerv(GL_VIEWPORT, viewportAtFieldsReady.data());
+  programsAtFieldsReady = ProgramCache::EntryCount();
 }
 
 void TestEffect::OnBeforeMainDraw() {
   ++beforeMain;
   glGetIntegerv(GL_CURRENT_PROGRAM, &programAtBeforeMain);
+  programsAtMain = ProgramCache::EntryCount();
   GLint active = 0;
   glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
   for (GLuint u = 0; u < 16; ++u) {

@@ -63,6 +63,9 @@ class TestEffect : public FXBase {
 
   int fieldsReady = 0, beforeMain = 0, afterMain = 0;
   std::array<GLint, 4> viewportAtFieldsReady{};
+  // Programs built (in the program cache) when the fields are ready and
+  // just before the main draw.
+  std::size_t programsAtFieldsReady = 0, programsAtMain = 0;
   GLint programAtBeforeMain = 0;
   std::array<GLint, 16> texturesAtMain{};  // bound on units 0 to 15 just before the main draw
   std::array<GLint, 4> viewportAtMain{};

@@ -136,7 +136,7 @@ TEST_F(PipelineRobustness, AnInputRecordWithoutTextureStillMakesAFrame) {
   output_->Bind();
   ProcessOpenGLStruct frame{1, records, output_->Framebuffer()};
   EXPECT_EQ(fx.ProcessFrame(frame), kFFSuccess);
-  EXPECT_EQ(fx.Pipe().LastFrame().render, (Size{32, 18}));
+  EXPECT_EQ(fx.Pipe().LastFrame().controls.render, (Size{32, 18}));
   EXPECT_TRUE(Errors().empty());
   ProcessOpenGLStruct nullRecord{1, nullptr, output_->Framebuffer()};
   EXPECT_EQ(fx.ProcessFrame(nullRecord), kFFFail);
@@ -236,7 +236,7 @@ TEST_F(PipelineRobustness, ShadersAndPassesSeeWhatTheHostShows) {
   };
   for (const Seen& s : seen)
     EXPECT_NEAR(UniformOf(s.program, s.uniform)[0], s.value, 1e-6) << s.uniform;
-  EXPECT_EQ(fx.Pipe().LastFrame().scale, 1.0f);
+  EXPECT_EQ(fx.Pipe().LastFrame().controls.scale, 1.0f);
   EXPECT_TRUE(fx.Pipe().LastFrame().revealed);
 }
 
@@ -253,9 +253,9 @@ TEST_F(PipelineRobustness, ViewportChangesBetweenFramesRemakeOnlyWhatFollowsThem
   for (const auto& vp : sizes) {
     ASSERT_EQ(Frame(fx, t += 0.02, 0.0f, &vp), kFFSuccess);
     EXPECT_EQ(StateChanges(), "");
-    EXPECT_EQ(fx.Pipe().LastFrame().render, (Size{std::max(16, vp[2]), std::max(16, vp[3])}));
+    EXPECT_EQ(fx.Pipe().LastFrame().controls.render, (Size{std::max(16, vp[2]), std::max(16, vp[3])}));
     EXPECT_EQ(fx.Pipe().State().StoredSize(), (Size{vp[2], vp[3]}));
-    EXPECT_EQ(fx.Pipe().Pre().StoredSize(), fx.Pipe().LastFrame().render);
+    EXPECT_EQ(fx.Pipe().Pre().StoredSize(), fx.Pipe().LastFrame().controls.render);
   }
   EXPECT_EQ(fx.Pipe().Fields().mask.FramebufferName(), mask);  // the announced size did not change
   ExpectValidOutput();

@@ -25,7 +25,7 @@ TEST_F(PipelineTime, FrameStepFollowsTheHostTime) {
   }
   // The field blend uses the previous frame's step: 1/240 at 60 % smoothing.
   ASSERT_EQ(Frame(fx, 5.02), kFFSuccess);
-  EXPECT_NEAR(fx.Pipe().LastFrame().amin, 1.0 - std::pow(0.72, 60.0 / 240.0), 1e-5);
+  EXPECT_NEAR(fx.Pipe().LastFrame().controls.mask.amin, 1.0 - std::pow(0.72, 60.0 / 240.0), 1e-5);
 }
 
 TEST_F(PipelineTime, AHostThatNeverSendsTimeFillsTheRingOnce) {

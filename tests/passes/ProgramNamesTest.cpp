@@ -107,7 +107,6 @@ void CheckNames(const Checked& c) {
 // Every program a frame of this effect can use, with its text.
 std::vector<Checked> ProgramsOf(FXBase& fx, const passes::FramePipeline& pipe) {
   std::vector<Checked> out;
-  const std::string passVertex = glsl::passes_pass_vertex;
   out.push_back({"main", &fx.GeneralMainProgram(),
                  fx.VertexCode() + fx.AssembleFragmentCode(fx.FragmentCode()),
                  passes::samplers::kMain});
@@ -118,32 +117,21 @@ std::vector<Checked> ProgramsOf(FXBase& fx, const passes::FramePipeline& pipe) {
                    fx.VertexCode() + fx.AssembleFragmentCode(fx.FragmentCode(), fx.Variants().FoldLines(key)),
                    passes::samplers::kMain});
   });
-  for (const passes::PassProgramRow& row : passes::PassProgramRows()) {
-    const ShaderProgram& program = pipe.Programs().*row.program;
-    if (!program.IsReady()) continue;
-    const std::string text = row.effectText
-                                 ? fx.VertexCode() + fx.AssembleFragmentCode((fx.*row.effectText)())
-                                 : (row.vertex ? row.vertex : passVertex) + passes::PassFragmentText(row);
-    out.push_back({row.name, &program, text, row.samplers});
-  }
+  // The tables' programs, each with the text it was built from; a pass
+  // program the frames did not want is not built, every debris program is.
+  auto table = [&](const std::string& prefix, const auto& programs, const auto& owner,
+                   const auto* context, bool allBuilt) {
+    programs.ForEach(owner, [&](const auto& row, int variant, const ShaderProgram& program) {
+      if (!allBuilt && !program.IsReady()) return;
+      const ProgramSource source = row.source(context, variant);
+      std::string label = prefix + row.name;
+      if (row.variants > 1) label += " " + std::to_string(variant);
+      out.push_back({label, &program, source.vertex + source.FragmentText(), row.samplers});
+    });
+  };
+  table("", passes::PassProgramTable(), pipe.Programs(), &fx, false);
   const DebrisResources& debris = pipe.Debris().Resources();
-  const DebrisProgramTexts texts = DebrisProgramTexts::Embedded();
-  const std::string v = texts.vertex;
-  out.push_back({"debris update", &debris.UpdateProgram(), v + texts.update,
-                 debris::samplers::kUpdate});
-  out.push_back({"debris atlas", &debris.AtlasProgram(), v + texts.atlas, debris::samplers::kAtlas});
-  out.push_back({"debris reach", &debris.ReachProgram(), v + texts.reach, debris::samplers::kReach});
-  out.push_back({"debris region bin", &debris.RegionBinProgram(), v + texts.bin,
-                 debris::samplers::kRegionBin});
-  out.push_back({"debris bin", &debris.BinProgram(), v + texts.bin, debris::samplers::kBin});
-  const std::string tiles = texts.tileVertex;
-  out.push_back({"debris plain", &debris.PlainProgram(), tiles + texts.plain,
-                 debris::samplers::kPlain});
-  out.push_back({"debris pieces copy", &debris.PiecesCopyProgram(), tiles + texts.piecesCopy,
-                 debris::samplers::kPiecesCopy});
-  for (int row = 0; row < kDebrisMaterialCount; ++row)
-    out.push_back({"debris draw, material " + std::to_string(row), &debris.DrawProgram(row),
-                   v + texts.draw, debris::samplers::kDraw});
+  table("debris ", DebrisResources::Programs(), debris, &debris.Texts(), true);
   return out;
 }
 
