@@ -116,12 +116,11 @@ TEST_F(SandReleaseMap, StaysWithinItsRangeAndStillForAStillSubject) {
     const FloatImage first = SettledMap(1.0);
     ASSERT_GT(first.width, 0);
     float lo = 1, hi = 0;
+    // The map keeps the release time alone, in its red: the main program
+    // reads nothing else.
+    ASSERT_EQ(pipeline_->Pre().Target().InternalFormat(), GLenum(GL_R16F));
     for (std::size_t i = 0; i < first.rgba.size(); i += 4) {
       const float* t = &first.rgba[i];
-      // Every channel holds the same release time.
-      ASSERT_EQ(t[0], t[1]);
-      ASSERT_EQ(t[0], t[2]);
-      ASSERT_EQ(t[0], t[3]);
       lo = std::fmin(lo, t[0]);
       hi = std::fmax(hi, t[0]);
     }
