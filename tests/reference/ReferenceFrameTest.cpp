@@ -109,6 +109,19 @@ class ReferenceFrames : public golden::LoadedPluginTest<Scene> {
     return host;
   }
 
+  // Frame i of the scene, the same input and time to both builds, with no
+  // GL error.
+  void RenderBoth(harness::FrameHost& normal, harness::FrameHost& reference, const Scene& scene,
+                  int i) {
+    const double t = i / scene.fps;
+    const Image input = harness::Performer(scene.width, scene.height, t);
+    ASSERT_TRUE(normal.SetInput(input) && reference.SetInput(input));
+    ASSERT_EQ(normal.Render(t), kFFSuccess) << "frame " << i;
+    ASSERT_EQ(reference.Render(t), kFFSuccess) << "frame " << i;
+    const auto errors = context_->TakeErrors();
+    ASSERT_TRUE(errors.empty()) << "frame " << i << ": " << errors.front();
+  }
+
   std::unique_ptr<harness::PluginLoader> reference_;
 };
 
@@ -124,12 +137,7 @@ TEST_P(ReferenceFrames, NormalBuildGivesTheReferenceBytes) {
   double covered = 0.0;
   for (int i = 0; i < scene.frames; ++i) {
     const double t = i / scene.fps;
-    const Image input = harness::Performer(scene.width, scene.height, t);
-    ASSERT_TRUE(normal->SetInput(input) && reference->SetInput(input));
-    ASSERT_EQ(normal->Render(t), kFFSuccess) << "frame " << i;
-    ASSERT_EQ(reference->Render(t), kFFSuccess) << "frame " << i;
-    const auto errors = context_->TakeErrors();
-    ASSERT_TRUE(errors.empty()) << "frame " << i << ": " << errors.front();
+    ASSERT_NO_FATAL_FAILURE(RenderBoth(*normal, *reference, scene, i));
     if (i < scene.compareFrom) continue;
     const Image a = normal->ReadOutput();
     const Image b = reference->ReadOutput();
@@ -182,12 +190,7 @@ TEST_P(ReferenceShows, AShowStaysWithinTheShortcutsBounds) {
   double early = 0.0, late = 0.0, covered = 0.0;
   for (int i = 0; i < scene.frames; ++i) {
     const double t = i / scene.fps;
-    const Image input = harness::Performer(scene.width, scene.height, t);
-    ASSERT_TRUE(normal->SetInput(input) && reference->SetInput(input));
-    ASSERT_EQ(normal->Render(t), kFFSuccess) << "frame " << i;
-    ASSERT_EQ(reference->Render(t), kFFSuccess) << "frame " << i;
-    const auto errors = context_->TakeErrors();
-    ASSERT_TRUE(errors.empty()) << "frame " << i << ": " << errors.front();
+    ASSERT_NO_FATAL_FAILURE(RenderBoth(*normal, *reference, scene, i));
     const Image a = normal->ReadOutput();
     const Image b = reference->ReadOutput();
     covered = std::max(covered, harness::Coverage(b, 0.0));
