@@ -28,10 +28,10 @@ bool PrePass::Prepare(const FrameContext& f) {
   settings.fixed = {f.settings.preFixedWidth, f.settings.preFixedHeight};
   const Size wanted = PreSize(f.render, RawRenderHeight(f.viewport.height, f.scale), settings);
   if (wanted != size_ || !target_.IsReady()) {
-    // A fixed size asks for full float precision.
-    const bool full = settings.fixed.width > 0;
-    const GLenum format = f.settings.preRedOnly ? (full ? GL_R32F : GL_R16F)
-                                                : (full ? GL_RGBA32F : GL_RGBA16F);
+    // A fixed size asks for full float precision; an effect that reads only
+    // red gets that channel alone.
+    static constexpr GLenum kFormats[2][2] = {{GL_RGBA16F, GL_RGBA32F}, {GL_R16F, GL_R32F}};
+    const GLenum format = kFormats[f.settings.preRedOnly][settings.fixed.width > 0];
     // Without its target the pre pass skips this frame; the next tries again.
     const bool made = MakeTargets({&target_}, {wanted.width, wanted.height, format, false},
                                   f.viewport);

@@ -42,6 +42,13 @@ int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE
     std::fflush(out);
     return 1;
   };
+  // A setting the plug-in refuses is the command line's mistake, which the
+  // parent reports as such.
+  auto refuse = [&](const std::string& why) {
+    std::fprintf(out, "bench-refused %s\n", why.c_str());
+    std::fflush(out);
+    return 2;
+  };
   if (o.sizes.size() != 1) return fail("a case runs exactly one size");
   const Size size = o.sizes[0];
 
@@ -80,11 +87,7 @@ int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE
     return h;
   };
   auto host = makeHost(*plugin);
-  if (!host && refused) {
-    std::fprintf(out, "bench-refused %s\n", why.c_str());
-    std::fflush(out);
-    return 2;
-  }
+  if (!host && refused) return refuse(why);
   if (!host) return fail(why);
   // Each frame is set against the pass-through reference, or against
   // another build given the same settings, input and time.
@@ -113,12 +116,7 @@ int RunBenchCase(const BenchOptions& o, const std::string& pluginPath, std::FILE
     // Input generation and upload belong to the host's side and stay out of
     // both measurements; the GPU starts each frame idle.
     if (i == o.warmup && !o.switches.empty()) {
-      // A switch the plug-in refuses is the command line's mistake, as a --set is.
-      if (!ApplySettings(host->Instance(), o.switches, &why)) {
-        std::fprintf(out, "bench-refused %s\n", why.c_str());
-        std::fflush(out);
-        return 2;
-      }
+      if (!ApplySettings(host->Instance(), o.switches, &why)) return refuse(why);
       if (other && !ApplySettings(other->Instance(), o.switches, &why)) return fail("--against: " + why);
     }
     const Image picture = Performer(size.width, size.height, t);

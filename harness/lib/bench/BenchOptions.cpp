@@ -86,23 +86,12 @@ int ParseBenchOptions(const std::vector<std::string>& args, BenchOptions* o, std
       ->delimiter(',')
       ->check(CLI::Range(0.0, 3600.0))
       ->type_name("S,...");
-  app.add_option_function<std::vector<std::string>>(
-         "--switch",
-         [o](const std::vector<std::string>& texts) {
-           for (const auto& t : texts) ParseSetting(t, "--switch " + t, &o->switches.emplace_back(), nullptr);
-         },
-         "set a parameter between the warm-up and the first measured frame, as a\n"
-         "performer switches a feature on mid-show (repeatable); the frame table then\n"
-         "gives each size's slowest frame against its median (Mesa's shader cache is\n"
-         "off, so that a new program costs what it does the first time)")
-      ->type_name("NAME=VALUE")
-      ->check(CLI::Validator(
-          [](std::string& t) {
-            ParamSetting s;
-            std::string why;
-            return ParseSetting(t, "", &s, &why) ? std::string() : why;
-          },
-          ""));
+  AddSettingsOption(app, "--switch",
+                    "set a parameter between the warm-up and the first measured frame, as a\n"
+                    "performer switches a feature on mid-show (repeatable); the frame table then\n"
+                    "gives each size's slowest frame against its median (Mesa's shader cache is\n"
+                    "off, so that a new program costs what it does the first time)",
+                    &o->switches);
   app.add_flag("--debris", o->debris, "the debris case: Material \"Sand Dust\", Debris 1");
   app.add_flag("--pad", o->pad,
                "give the input a power-of-two texture (the picture in its lower left\n"

@@ -150,13 +150,20 @@ bool ParseFit(const std::string& text, Fit* fit, std::string* whyNot) {
 const char* FitText(Fit fit) { return fit == Fit::kCrop ? "crop" : "bars"; }
 
 void AddSetOption(CLI::App& app, std::vector<ParamSetting>* settings) {
+  AddSettingsOption(app, "--set",
+                    "set a parameter by its name or display name; options take an element\n"
+                    "name or index (repeatable, applied in order after a preset's)",
+                    settings);
+}
+
+void AddSettingsOption(CLI::App& app, const std::string& name, const std::string& help,
+                       std::vector<ParamSetting>* settings) {
   app.add_option_function<std::vector<std::string>>(
-         "--set",
-         [settings](const std::vector<std::string>& texts) {
-           for (const auto& t : texts) ParseSetting(t, "--set " + t, &settings->emplace_back(), nullptr);
+         name,
+         [name, settings](const std::vector<std::string>& texts) {
+           for (const auto& t : texts) ParseSetting(t, name + " " + t, &settings->emplace_back(), nullptr);
          },
-         "set a parameter by its name or display name; options take an element\n"
-         "name or index (repeatable, applied in order after a preset's)")
+         help)
       ->type_name("NAME=VALUE")
       ->check(Check([](const std::string& t, std::string* why) {
         ParamSetting s;

@@ -78,6 +78,10 @@ void CheckRange(CLI::Option* option, double lo, double hi, bool whole, bool loOp
 void AddPluginOption(CLI::App& app, HostOptions* options);
 void AddInputOptions(CLI::App& app, HostOptions* options);  // --input, --key and --fit
 void AddSetOption(CLI::App& app, std::vector<ParamSetting>* settings);
+// An option of NAME=VALUE settings like --set, each with `name` and its text
+// as its origin.
+void AddSettingsOption(CLI::App& app, const std::string& name, const std::string& help,
+                       std::vector<ParamSetting>* settings);
 // `help` for a command that takes only part of a preset.
 void AddPresetOption(CLI::App& app, HostOptions* options, const std::string& help = "");
 void AddSizeOption(CLI::App& app, Size* size);
