@@ -81,6 +81,8 @@ class ProgramTable {
         ShaderProgram& program = row.program(owner, v);
         if (&program != &which) continue;
         if (program.IsReady()) return true;
+        // A program built with the table is not built again here.
+        if (!row.failedOnce) return false;
         bool& failed = owner.*row.failedOnce;
         if (failed) return false;
         if (BuildOne(row, program, context, v)) return true;
