@@ -79,9 +79,10 @@ class FXBase : public ffglqs::Effect {
   // one every `interval` seconds.
   void EnableHistory(int count, float scale = 0.5f, float interval = 0.1f);
   void SetPreFixedSize(int width, int height);
-  // The effect's source defines fxTileBusy and leaves its costly part out
-  // where fxQuiet is 1 (see the quiet tiles in the common library): the
-  // main pass is then drawn in its quiet form wherever the tile test allows.
+  // The effect's source defines fxTileBusy and fxTileClear and leaves its
+  // costly part out where fxQuiet is 1 (see the quiet tiles in the common
+  // library): the main pass is then drawn in its quiet form wherever the
+  // tile test allows, and not at all where that form draws nothing.
   void EnableQuietTiles() { settings_.quietTiles = true; }
 
   // Appends the framework parameters, sets every display name and assembles

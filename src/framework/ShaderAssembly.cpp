@@ -118,7 +118,8 @@ AssembledPrograms AssembleEffectPrograms(const AssemblyInput& input) {
                     RewrittenBody(unusedMain, glsl::shaders_main_state);
   }
   if (input.quietTiles) {
-    out.tilesText = std::string(glsl::shaders_prelude_tiles) + glsl::shaders_safemath +
+    out.tilesText = DefinesText(out.genericInertia, input.studio3D, input.frameworkMotion) +
+                    glsl::shaders_prelude_tiles + glsl::shaders_safemath +
                     RewrittenBody(unusedMain, glsl::shaders_main_tiles);
   }
   return out;

@@ -31,7 +31,7 @@ enum class Tiles : bool { kOthers = false, kFlagged = true };
 inline int TilesFor(int pixels, int tilePixels) { return (pixels + tilePixels - 1) / tilePixels; }
 
 // A tile is flagged where one of the chosen channels of its texel is not 0.
-enum class Channels { kAny, kRed, kGreen };
+enum class Channels { kAny, kRed, kGreen, kBlue };
 
 // The tile uniforms of a program with the tile quads' vertex shader, in use.
 inline void SetTileUniforms(ShaderProgram& program, int tilePixels, int viewWidth, int viewHeight,
@@ -41,7 +41,8 @@ inline void SetTileUniforms(ShaderProgram& program, int tilePixels, int viewWidt
   program.SetInt(kFlaggedWanted, which == Tiles::kFlagged ? 1 : 0);
   const float any = channels == Channels::kAny ? 1.0f : 0.0f;
   program.SetVec4(kFlagChannels, channels == Channels::kRed ? 1.0f : any,
-                  channels == Channels::kGreen ? 1.0f : any, any, any);
+                  channels == Channels::kGreen ? 1.0f : any,
+                  channels == Channels::kBlue ? 1.0f : any, any);
 }
 
 // Draws the quads of every tile of `flags` (its texture bound where the

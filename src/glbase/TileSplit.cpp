@@ -10,6 +10,7 @@ GLuint MarkTiles(ShaderProgram& program, ScreenQuad& quad, const RenderTarget& f
   GLuint all = 0;
   // Each mark is a stencil bit of its own.
   for (const TileMark& mark : marks) {
+    if (!mark.bit) continue;
     tile_quads::MarkFlaggedTiles(program, quad, flags, tilePixels, width, height, mark.bit,
                                  mark.channels);
     all |= mark.bit;

@@ -27,18 +27,20 @@ struct TileMark {
 // the stencil test on (ScopedStencilTest): the viewport over it, the
 // stencil cleared and the tiles of `tilePixels` that `flags` flags marked
 // with each mark. `program` has the tile quads' vertex shader, and `flags`
-// is bound where its tileFlags reads. Returns the marks' bits together.
+// is bound where its tileFlags reads; a mark with no bit marks nothing.
+// Returns the marks' bits together.
 GLuint MarkTiles(ShaderProgram& program, ScreenQuad& quad, const RenderTarget& flags,
                  int tilePixels, int width, int height, std::initializer_list<TileMark> marks);
 
 // draw(m) for every combination m of the bits of `marks`, from none (only
 // with `unmarked`) to all, with the stencil test passing only the tiles
-// marked exactly m.
+// marked exactly m and with none of the bits `leftOut`: those tiles keep
+// what the target held.
 template <class Draw>
-void DrawEachMarking(GLuint marks, bool unmarked, Draw&& draw) {
+void DrawEachMarking(GLuint marks, bool unmarked, Draw&& draw, GLuint leftOut = 0u) {
   for (GLuint m = unmarked ? 0u : 1u; m <= marks; ++m) {
     if (m & ~marks) continue;
-    glStencilFunc(GL_EQUAL, GLint(m), marks);
+    glStencilFunc(GL_EQUAL, GLint(m), marks | leftOut);
     draw(m);
   }
 }

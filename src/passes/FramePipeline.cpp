@@ -149,8 +149,12 @@ void FramePipeline::PlanTiles(FrameContext& f) {
   // is the finite value the frame's controls read.
   const float inertia = f.settings.genericInertia ? plan_.controls.inertia : 0.0f;
   const bool stillTest = inertia > 0.0f && !f.inertiaPre;
+  // The wrapper's reveal mixes the input in: only the stabilised picture is
+  // sure to be transparent black wherever its alpha is 0.
+  const bool clearTest = !plan_.controls.stabilisation.revealWanted || plan_.stabilised;
   const MainPassInputs in = MainInputs(&quiet_.Target());
-  const unsigned marks = TileMarks(f, in, kBusyMark | (stillTest ? kMovingMark : 0u));
+  const unsigned marks = TileMarks(
+      f, in, kBusyMark | (stillTest ? kMovingMark : 0u) | (clearTest ? kClearMark : 0u));
   if (!marks) return;
   const int width = destination ? int(destination->Width()) : f.viewport.width;
   const int height = destination ? int(destination->Height()) : f.viewport.height;
@@ -194,8 +198,7 @@ const RenderTarget* FramePipeline::Picture() const {
 void FramePipeline::MainPass(FrameContext& f) {
   const RenderTarget* destination = plan_.destination;
   if (plan_.QuietTiles()) {
-    quiet_.TileTest(f, plan_.tileReach, fields_.physics.CurrentPhys(),
-                    (plan_.tileMarks & kMovingMark) != 0);
+    quiet_.TileTest(f, plan_.tileReach, fields_.physics.CurrentPhys(), plan_.tileMarks);
     RunMainPassInTiles(f, MainInputs(&quiet_.Target()), quiet_, plan_.tileMarks);
     if (!destination) quiet_.CopyToViewport(f);
     return;

@@ -62,8 +62,8 @@ struct FramePlan {
   // framebuffer when the target is null.
   FrameOutput output = FrameOutput::kNone;
   const RenderTarget* destination = nullptr;
-  // The main pass in forms by tile (marks: kBusyMark, kMovingMark; none:
-  // drawn whole), with what its tile test takes.
+  // The main pass in forms by tile (marks: kBusyMark, kMovingMark,
+  // kClearMark; none: drawn whole), with what its tile test takes.
   unsigned tileMarks = 0;
   float tileReach = 0.0f;
   bool QuietTiles() const { return tileMarks != 0; }

@@ -105,13 +105,15 @@ void PrepareMainProgram(FrameContext& f, const MainPassInputs& in, unsigned mark
     f.fx.ChooseMainProgram(FrameFolds(f, in));
     return;
   }
-  for (unsigned m = 0; m <= marks; ++m)
-    if (!(m & ~marks)) f.fx.ChooseMainProgram(FormKey(f, in, m, marks));
+  // Clear tiles are not drawn: no form of their own.
+  const unsigned forms = marks & ~kClearMark;
+  for (unsigned m = 0; m <= forms; ++m)
+    if (!(m & ~forms)) f.fx.ChooseMainProgram(FormKey(f, in, m, marks));
 }
 
 unsigned TileMarks(const FrameContext& f, const MainPassInputs& in, unsigned wanted) {
   if (!in.foldBits.quiet || !f.fx.ProgramVariantsOn()) return 0u;
-  if (!in.foldBits.still) wanted &= kBusyMark;
+  if (!in.foldBits.still) wanted &= kBusyMark | kClearMark;
   return wanted;
 }
 

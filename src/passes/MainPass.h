@@ -48,9 +48,10 @@ struct MainPassInputs {
 // viewport are already set.
 void RunMainPass(FrameContext& frame, const MainPassInputs& inputs);
 
-// Of the tile marks `wanted` (kBusyMark, kMovingMark), those the effect's
-// main program has forms for: both, the busy mark alone, or none (also
-// when program variants are off). A form whose variant is not built yet
+// Of the tile marks `wanted` (kBusyMark, kMovingMark, kClearMark), those
+// the effect's main program has forms for: the busy mark alone or with the
+// moving one, and the clear mark with either, or none (also when program
+// variants are off). A form whose variant is not built yet
 // draws with the general program.
 unsigned TileMarks(const FrameContext& frame, const MainPassInputs& inputs, unsigned wanted);
 

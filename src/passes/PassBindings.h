@@ -60,6 +60,7 @@ constexpr const char* kDisplacementPyramid = "displacementPyramid";
 constexpr const char* kDisplacementBlock = "displacementBlock";
 constexpr const char* kDisplacementLevels = "displacementLevels";
 constexpr const char* kStillTest = "stillTest";
+constexpr const char* kClearTest = "clearTest";
 
 // The framework passes' own inputs.
 constexpr const char* kSrc = "src";

@@ -32,8 +32,9 @@ bool QuietTiles::EnsureTargets(const FrameContext& f, int width, int height, GLe
 }
 
 void QuietTiles::TileTest(FrameContext& f, float reachUV, const RenderTarget& physics,
-                          bool stillTest) {
+                          GLuint marks) {
   PassPrograms& p = f.programs;
+  const bool stillTest = (marks & kMovingMark) != 0;
   const int width = int(target_.Width()), height = int(target_.Height());
   coverage_.Draw(f.input.name, p.coverage, p.maxReduce, f.quad);
   if (stillTest) displacement_.Draw(physics.TextureName(), p.displacement, p.maxReduce, f.quad);
@@ -50,6 +51,7 @@ void QuietTiles::TileTest(FrameContext& f, float reachUV, const RenderTarget& ph
     t.SetInt(tile_quads::kTilePixels, kQuietTilePixels);
     t.SetVec2(uniform::kTileReach, reachUV, reachUV);
     t.SetFloat(uniform::kStillTest, stillTest ? 1.0f : 0.0f);
+    t.SetFloat(uniform::kClearTest, marks & kClearMark ? 1.0f : 0.0f);
     if (stillTest) {
       inputs.Bind({unit::kPhys, physics.TextureName()});
       inputs.Bind({unit::kDisplacement, displacement_.TextureName()});

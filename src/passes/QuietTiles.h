@@ -5,8 +5,10 @@
 // pixel (moving); the marks go into the stencil of a target of the main
 // pass's size, and the main program is drawn over the whole target once per
 // form, each where the stencil holds its marks: the quiet form leaves the
-// effect's costly part out, the still form the inertia step. Every pixel is
-// shaded as one draw over the whole target would shade it, so the picture
+// effect's costly part out, the still form the inertia step. A quiet tile
+// where the effect finds that its quiet form draws transparent black
+// (clear) is not drawn at all: the target was cleared so. Every other pixel
+// is shaded as one draw over the whole target would shade it, so the picture
 // is the same as without the split, but a software rasteriser skips the
 // pixels the stencil test rejects. The target is then copied texel for
 // texel to the host framebuffer, or is the scaled render.
@@ -32,6 +34,8 @@ constexpr int kDisplacementBlockTexels = 4;
 // A tile's stencil marks: the flags' red and green.
 constexpr GLuint kBusyMark = kRedMark;
 constexpr GLuint kMovingMark = kGreenMark;
+// Tiles where the quiet form draws transparent black: left as cleared.
+constexpr GLuint kClearMark = kBlueMark;
 
 class QuietTiles {
  public:
@@ -42,17 +46,19 @@ class QuietTiles {
   // the spring displacement's of `physics`).
   bool EnsureTargets(const FrameContext& frame, int width, int height, GLenum format,
                      const RenderTarget& physics, bool stillTest);
-  // The tile test, with the effect's parameters and the input's picture,
-  // for positions up to `reachUV` (in uv) from each pixel, and for the
-  // spring displacement of `physics` when `stillTest` (otherwise every tile
-  // is moving), into what EnsureTargets made. Leaves the frame's
-  // framebuffer and viewport bound.
-  void TileTest(FrameContext& frame, float reachUV, const RenderTarget& physics, bool stillTest);
+  // The tile test for the `marks` asked for, with the effect's parameters
+  // and the input's picture, for positions up to `reachUV` (in uv) from
+  // each pixel, and for the spring displacement of `physics` with
+  // kMovingMark (otherwise every tile is moving; without kClearMark none is
+  // clear), into what EnsureTargets made. Leaves the frame's framebuffer and
+  // viewport bound.
+  void TileTest(FrameContext& frame, float reachUV, const RenderTarget& physics, GLuint marks);
 
   // Into Target(), cleared: marks the tiles with the `marks` asked for
-  // (kBusyMark, or both), then calls draw(m) for every combination m of
-  // them, from none to all, with the stencil test passing only the tiles
-  // marked so. The viewport is the frame's again afterwards.
+  // (kBusyMark, with kMovingMark, kClearMark or both), then calls draw(m)
+  // for every combination m of the busy and moving marks asked for, from
+  // none to all, with the stencil test passing only the tiles marked so
+  // and not clear. The viewport is the frame's again afterwards.
   template <class Draw>
   void DrawMarked(FrameContext& frame, GLuint marks, Draw&& draw);
 
@@ -62,7 +68,7 @@ class QuietTiles {
   void CopyToViewport(FrameContext& frame);
 
   const RenderTarget& Target() const { return target_; }
-  // Red: busy, green: moving, one texel per tile.
+  // Red: busy, green: moving, blue: clear, one texel per tile.
   const RenderTarget& Flags() const { return flags_; }
   void Release();
 
@@ -80,11 +86,11 @@ void QuietTiles::DrawMarked(FrameContext& frame, GLuint marks, Draw&& draw) {
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   const int width = int(target_.Width()), height = int(target_.Height());
-  const GLuint marked =
-      marks & kMovingMark
-          ? MarkPassTiles(frame, flags_, kQuietTilePixels, width, height, {kRedTiles, kGreenTiles})
-          : MarkPassTiles(frame, flags_, kQuietTilePixels, width, height, {kRedTiles});
-  DrawEachMarking(marked, true, draw);
+  // A mark not asked for marks nothing.
+  const auto asked = [&](TileMark mark) { return marks & mark.bit ? mark : kNoTiles; };
+  const GLuint marked = MarkPassTiles(frame, flags_, kQuietTilePixels, width, height,
+                                      {kRedTiles, asked(kGreenTiles), asked(kBlueTiles)});
+  DrawEachMarking(marked & ~kClearMark, true, draw, marked & kClearMark);
   frame.viewport.Apply();
 }
 

@@ -19,8 +19,11 @@ namespace passes {
 // The stencil bit each channel of the flags sets.
 constexpr GLuint kRedMark = 1u;
 constexpr GLuint kGreenMark = 2u;
+constexpr GLuint kBlueMark = 4u;
 constexpr TileMark kRedTiles{kRedMark, tile_quads::Channels::kRed};
 constexpr TileMark kGreenTiles{kGreenMark, tile_quads::Channels::kGreen};
+constexpr TileMark kBlueTiles{kBlueMark, tile_quads::Channels::kBlue};
+constexpr TileMark kNoTiles{0u, tile_quads::Channels::kAny};
 
 // MarkTiles with the passes' marks program, the flags bound for it only
 // while it marks.

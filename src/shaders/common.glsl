@@ -246,7 +246,10 @@ const float kInertiaStill = 0.0015;
 // the quiet form where fxTileBusy said no, the still form (the wrapper's
 // inertia step left out, fxStill) where the step can move nothing, both,
 // or the full program. A form must give the same pixels as the full
-// program wherever the tile test allowed it.
+// program wherever the tile test allowed it. fxTileClear( lo, hi ) says
+// that the quiet form draws transparent black (all four channels 0) at
+// every pixel whose reads lie in the uv rectangle [lo, hi]; such tiles are
+// not drawn at all.
 #ifndef fxQuiet
 uniform float fxQuiet;
 #endif

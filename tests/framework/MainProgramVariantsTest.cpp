@@ -149,10 +149,12 @@ const passes::FramePipeline& Pipeline(FXBase& fx) {
   return *static_cast<const passes::FramePipeline*>(fx.Pipeline());
 }
 
-// Tiles the last frame's test left unmarked: not busy, and still.
+// Tiles the last frame's test left unmarked (not busy, and still), and
+// those it found clear (left undrawn).
 struct Unmarked {
   int quiet = 0;
   int still = 0;
+  int clear = 0;
 };
 Unmarked UnmarkedTiles(const passes::FramePipeline& pipe) {
   const RenderTarget& flags = pipe.Quiet().Flags();
@@ -167,6 +169,7 @@ Unmarked UnmarkedTiles(const passes::FramePipeline& pipe) {
   for (std::size_t i = 0; i < texels.size(); i += 4) {
     u.quiet += texels[i] == 0;
     u.still += texels[i + 1] == 0;
+    u.clear += texels[i + 2] != 0;
   }
   return u;
 }
@@ -176,6 +179,7 @@ struct Look {
   std::vector<std::pair<const char*, float>> params;
   bool someQuiet;  // the picture has tiles no grain reaches
   bool someStill;  // and tiles the inertia step moves nowhere
+  bool someClear;  // and tiles left undrawn, transparent
 };
 
 // The sand effect's main pass drawn in its forms (the quiet form where its
@@ -187,21 +191,31 @@ struct Look {
 TEST_F(MainProgramVariants, QuietTilesDrawTheFullFormsPictures) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Look looks[] = {
-      {"defaults", {}, true, true},
+      {"defaults", {}, true, true, true},
       {"strong wind to the left, rough",
        {{"Wind", 0.6f}, {"Direction", 180.0f}, {"Turbulence", 1.0f}},
        true,
+       true,
        true},
-      {"coarse grains, diagonal wind", {{"Grain", 8.0f}, {"Direction", 225.0f}}, true, true},
-      {"strong inertia and studio light", {{"Inertia", 2.0f}, {"Studio_3D", 0.7f}}, true, true},
-      {"no inertia", {{"Inertia", 0.0f}}, true, false},
-      {"half the render size", {{"Render_Scale", 3.0f}}, true, true},
-      {"a gale, blowing the grains off the picture", {{"Wind", 3.0f}}, true, true},
-      {"a wind that is not a number", {{"Wind", float(nan)}}, false, true},
+      {"coarse grains, diagonal wind", {{"Grain", 8.0f}, {"Direction", 225.0f}}, true, true, true},
+      // The studio light's rim and shadow fall beside the body: no tile is
+      // clear.
+      {"strong inertia and studio light",
+       {{"Inertia", 2.0f}, {"Studio_3D", 0.7f}},
+       true,
+       true,
+       false},
+      {"motion reveal", {{"Motion_Mode", 1.0f}}, true, true, true},
+      {"half mixed, edges unsmoothed", {{"Mix", 0.5f}, {"Edge_Smooth", 0.0f}}, true, true, true},
+      {"no inertia", {{"Inertia", 0.0f}}, true, false, true},
+      {"half the render size", {{"Render_Scale", 3.0f}}, true, true, true},
+      {"a gale, blowing the grains off the picture", {{"Wind", 3.0f}}, true, true, true},
+      {"a wind that is not a number", {{"Wind", float(nan)}}, false, true, false},
       // The debris stage reads the split picture instead of its own target.
-      {"sand dust debris", {{"Material", 10.0f}, {"Debris", 1.0f}}, true, true},
+      {"sand dust debris", {{"Material", 10.0f}, {"Debris", 1.0f}}, true, true, true},
       {"gas fire debris at half the render size",
        {{"Material", 7.0f}, {"Debris", 1.0f}, {"Render_Scale", 3.0f}},
+       true,
        true,
        true},
   };
@@ -230,12 +244,14 @@ TEST_F(MainProgramVariants, QuietTilesDrawTheFullFormsPictures) {
       const Unmarked u = UnmarkedTiles(Pipeline(split));
       unmarked.quiet += u.quiet;
       unmarked.still += u.still;
+      unmarked.clear += u.clear;
     }
     // The forms are built by the second frame (the software rasteriser
     // builds at once), so nearly every frame was split.
     EXPECT_GE(splitFrames, 20);
     EXPECT_EQ(unmarked.quiet > 0, look.someQuiet) << unmarked.quiet;
     EXPECT_EQ(unmarked.still > 0, look.someStill) << unmarked.still;
+    EXPECT_EQ(unmarked.clear > 0, look.someClear) << unmarked.clear;
     for (auto& fx : instances) fx->GLTeardown();
     instances.clear();
   }

@@ -36,10 +36,10 @@ TEST(SandPrograms, AssembledTextsAreExactlyThePinnedOnes) {
     std::uint64_t hash;
   };
   const Case cases[] = {
-      {"main", sand.FragmentCode(), 32710, 0xcdb5b73d67726442ull},
-      {"pre", sand.PreText(), 30260, 0x50f775c1ad712ad7ull},
+      {"main", sand.FragmentCode(), 33210, 0x8ea735a1baec32e7ull},
+      {"pre", sand.PreText(), 30760, 0x44e7d3baa49ed71aull},
       {"state", sand.StateText(), 0, Fnv1a("")},
-      {"tiles", sand.TilesText(), 31680, 0x456f722f082cd3e9ull},
+      {"tiles", sand.TilesText(), 33009, 0xe07543521a42a9a3ull},
   };
   for (const Case& c : cases) {
     char got[20];

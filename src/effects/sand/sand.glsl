@@ -85,6 +85,14 @@ bool fxTileBusy( vec2 lo, vec2 hi )
 	return false;
 }
 
+// Whether the quiet form draws transparent black wherever its reads lie in
+// the uv rectangle [lo, hi]: it shows the input there or nothing, and a
+// picture of alpha 0 finishes as transparent black whatever its colour.
+bool fxTileClear( vec2 lo, vec2 hi )
+{
+	return inputAlphaMax( lo, hi ) <= 0.0;
+}
+
 void main()
 {
 	SETUP
