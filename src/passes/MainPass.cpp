@@ -70,8 +70,15 @@ void DrawMain(FrameContext& f, const MainPassInputs& in, ShaderProgram& main, un
     main.SetFloat(uniform::kInertiaPre, pre ? 1.0f : 0.0f);
   }
   const RenderTarget& reveal = in.stabilisation.Reveal().Current();
+  // While the reveal is not wanted its unit, which the wrapper then does
+  // not read, holds the picture, a texture of the reveal's kind: a driver
+  // that translates a program for the kinds of texture bound (a software
+  // rasteriser does) then has the translation ready when the reveal is
+  // switched on.
   if (f.settings.frameworkMotion && reveal.IsReady())
     inputs.Bind({unit::kReveal, reveal.TextureName()});
+  else if (f.settings.frameworkMotion && !in.stabilisation.RevealActive())
+    inputs.Bind({unit::kReveal, f.input.name});
   in.history.BindForMain(f, main, inputs);
   if (f.settings.stateEnabled) in.state.Bind(main, inputs);
   if (f.settings.preEnabled) in.pre.Bind(main, inputs);
