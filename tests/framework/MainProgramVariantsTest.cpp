@@ -180,6 +180,7 @@ struct Look {
   bool someQuiet;  // the picture has tiles no grain reaches
   bool someStill;  // and tiles the inertia step moves nowhere
   bool someClear;  // and tiles left undrawn, transparent
+  int width = 384, height = 216;
 };
 
 // The sand effect's main pass drawn in its forms (the quiet form where its
@@ -208,6 +209,10 @@ TEST_F(MainProgramVariants, QuietTilesDrawTheFullFormsPictures) {
       {"motion reveal", {{"Motion_Mode", 1.0f}}, true, true, true},
       {"half mixed, edges unsmoothed", {{"Mix", 0.5f}, {"Edge_Smooth", 0.0f}}, true, true, true},
       {"no inertia", {{"Inertia", 0.0f}}, true, false, true},
+      // Large enough that the inertia step reaches past the alpha
+      // coverage's blocks: a tile test that left the reach out would leave
+      // tiles undrawn or quiet that the step moves the body into.
+      {"strong inertia, large picture", {{"Inertia", 2.0f}}, true, true, true, 960, 540},
       {"half the render size", {{"Render_Scale", 3.0f}}, true, true, true},
       {"a gale, blowing the grains off the picture", {{"Wind", 3.0f}}, true, true, true},
       {"a wind that is not a number", {{"Wind", float(nan)}}, false, true, false},
@@ -219,9 +224,9 @@ TEST_F(MainProgramVariants, QuietTilesDrawTheFullFormsPictures) {
        true,
        true},
   };
-  MakeHost(384, 216);
   for (const Look& look : looks) {
     SCOPED_TRACE(look.label);
+    MakeHost(look.width, look.height);
     FXBase& reference = Make(false);
     FXBase& split = Make(true);
     for (FXBase* fx : {&reference, &split}) {
