@@ -31,7 +31,7 @@ constexpr int kQuietTilePixels = 16;
 constexpr int kCoverageBlockTexels = 16;
 constexpr int kDisplacementBlockTexels = 4;
 
-// A tile's stencil marks: the flags' red and green.
+// A tile's stencil marks: the flags' red, green and blue.
 constexpr GLuint kBusyMark = kRedMark;
 constexpr GLuint kMovingMark = kGreenMark;
 // Tiles where the quiet form draws transparent black: left as cleared.
