@@ -160,8 +160,8 @@ void FramePipeline::PlanTiles(FrameContext& f) {
   const int height = destination ? int(destination->Height()) : f.viewport.height;
   const GLenum format =
       destination ? destination->InternalFormat() : ExactCopyFormatForDrawBuffer();
-  const bool made = quiet_.EnsureTargets(f, width, height, format, fields_.physics.CurrentPhys(),
-                                         (marks & kMovingMark) != 0);
+  const bool made =
+      quiet_.EnsureTargets(f, width, height, format, fields_.physics.CurrentPhys(), marks);
   f.viewport.Apply();
   if (!made) return;
   plan_.tileMarks = marks;

@@ -18,7 +18,7 @@ bool Programs(const PassPrograms& p) {
 }  // namespace
 
 bool QuietTiles::EnsureTargets(const FrameContext& f, int width, int height, GLenum format,
-                               const RenderTarget& physics, bool stillTest) {
+                               const RenderTarget& physics, GLuint marks) {
   if (!f.settings.quietTiles || !Programs(f.programs) || width <= 0 || height <= 0) return false;
   const int columns = tile_quads::TilesFor(width, kQuietTilePixels);
   const int rows = tile_quads::TilesFor(height, kQuietTilePixels);
@@ -27,8 +27,9 @@ bool QuietTiles::EnsureTargets(const FrameContext& f, int width, int height, GLe
          EnsureTarget(target_, GLuint(width), GLuint(height), format, RenderTarget::Stencil::kWith) &&
          coverage_.Ensure(f.input.width, f.input.height, f.input.usedU, f.input.usedV,
                           kCoverageBlockTexels) &&
-         (!stillTest || displacement_.Ensure(int(physics.Width()), int(physics.Height()), 1.0f,
-                                             1.0f, kDisplacementBlockTexels));
+         (!(marks & kMovingMark) || displacement_.Ensure(int(physics.Width()),
+                                                         int(physics.Height()), 1.0f, 1.0f,
+                                                         kDisplacementBlockTexels));
 }
 
 void QuietTiles::TileTest(FrameContext& f, float reachUV, const RenderTarget& physics,

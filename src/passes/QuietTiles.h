@@ -42,10 +42,10 @@ class QuietTiles {
   // Before the frame's first draw: whether this frame's main pass can be
   // drawn into Target(), `width` x `height` in `format`: the effect has a
   // quiet form, the programs are built and the targets made, the tile
-  // test's pyramids among them (the frame's input's, and with `stillTest`
-  // the spring displacement's of `physics`).
+  // test's pyramids among them (the frame's input's, and with kMovingMark
+  // in `marks` the spring displacement's of `physics`).
   bool EnsureTargets(const FrameContext& frame, int width, int height, GLenum format,
-                     const RenderTarget& physics, bool stillTest);
+                     const RenderTarget& physics, GLuint marks);
   // The tile test for the `marks` asked for, with the effect's parameters
   // and the input's picture, for positions up to `reachUV` (in uv) from
   // each pixel, and for the spring displacement of `physics` with
