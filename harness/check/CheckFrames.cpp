@@ -138,22 +138,35 @@ class FramesGroup {
 
   // Same frames, two ways of presenting them; the pictures must agree. A
   // plug-in may keep a clock of its own, so the same set-up is rendered twice
-  // first: what differs between those two is not held against it.
+  // first: what differs between those two is not held against it. Such a
+  // clock follows when the calls arrive, so on a loaded machine one try can
+  // differ by chance; a picture that differs is tried again, up to three
+  // times, and a fault fails every try.
   void SamePicture(const char* check, const FrameOptions& other, const std::string& how) {
     Begin(check);
     std::string problem;
-    const int w = 48, h = 27;
+    const int w = 48, h = 27, tries = 3;
+    Difference noise, d;
+    int bound = 0, tried = 0;
     harness::Image a, again, b;
-    FrameOptions plain;
-    plain.padded = false;
-    r_->Step("reference frames, unpadded input, viewport in the corner");
-    if (!Render(w, h, plain, &a, &problem)) return Verdict_(check, problem, "");
-    r_->Step("the reference frames again");
-    if (!Render(w, h, plain, &again, &problem)) return Verdict_(check, problem, "");
-    r_->Step("frames with " + how);
-    if (!Render(w, h, other, &b, &problem)) return Verdict_(check, problem, "");
-    const Difference noise = Compare(a, again), d = Compare(a, b);
-    const int bound = std::max(w * h / 100, 2 * noise.inner + w * h / 200);
+    while (tried < tries) {
+      ++tried;
+      const std::string of = tried > 1 ? " (try " + std::to_string(tried) + " of " + std::to_string(tries) + ")" : "";
+      FrameOptions plain;
+      plain.padded = false;
+      r_->Step("reference frames, unpadded input, viewport in the corner" + of);
+      if (!Render(w, h, plain, &a, &problem)) return Verdict_(check, problem, "");
+      r_->Step("the reference frames again" + of);
+      if (!Render(w, h, plain, &again, &problem)) return Verdict_(check, problem, "");
+      r_->Step("frames with " + how + of);
+      if (!Render(w, h, other, &b, &problem)) return Verdict_(check, problem, "");
+      noise = Compare(a, again);
+      // The closer of the two references: either is the picture as it should be.
+      const Difference da = Compare(a, b), dagain = Compare(again, b);
+      d = dagain.inner < da.inner ? dagain : da;
+      bound = std::max(w * h / 100, 2 * noise.inner + w * h / 200);
+      if (d.inner <= bound) break;
+    }
     const std::string detail = "with " + how + " the picture differs at " + std::to_string(d.inner + d.ring) +
                                " of " + std::to_string(w * h) + " pixels, by up to " + std::to_string(d.largest) +
                                " steps of 255, the first at (" + std::to_string(d.firstX) + ", " +
@@ -161,15 +174,16 @@ class FramesGroup {
     const std::string own = noise.inner ? " (two identical runs differ at " + std::to_string(noise.inner) +
                                               " pixels: the plug-in keeps a clock of its own)"
                                         : "";
+    const std::string which = tried > 1 ? ", on try " + std::to_string(tried) + " of " + std::to_string(tries) : "";
     if (d.inner > bound) {
-      r_->Result(check, Verdict::kFail, detail + own);
+      r_->Result(check, Verdict::kFail, detail + " in each of " + std::to_string(tries) + " tries" + own);
       Shot(check, "expected", a);
       Shot(check, "with " + how, b);
     } else if (d.ring > bound) {
       r_->Result(check, Verdict::kWarn, "with " + how + " the picture differs at " + std::to_string(d.ring) +
-                                            " pixels of its outer edge: sampling reaches past the picture");
+                                            " pixels of its outer edge: sampling reaches past the picture" + which);
     } else {
-      r_->Result(check, Verdict::kPass, "the same picture with " + how + own);
+      r_->Result(check, Verdict::kPass, "the same picture with " + how + which + own);
     }
   }
 

@@ -40,14 +40,15 @@ enum Fault {
   kBadNamePadding, kDefaultOutOfRange, kUnknownCodeSucceeds, kNullHandleCrash, kSharedInstanceState,
   kLeakGlObjects, kLeakMemory, kFailLargeFrame, kIgnorePadding, kIgnoreViewportOffset, kHangOnNanTime,
   kFailNanParameter, kFailAfterResize, kGlError, kDrawOutside, kHalfWritten, kSlowFrame, kSlowStart,
-  kCrashOnInfiniteParameter, kFaultCount
+  kCrashOnInfiniteParameter, kIgnoreViewportOffsetOnce, kFaultCount
 };
 const char* const kFaultNames[kFaultCount] = {
     "none", "leave-blend", "leave-texture", "leave-viewport", "invalid-colour", "leave-framebuffer",
     "bad-name-padding", "default-out-of-range", "unknown-code-succeeds", "null-handle-crash",
     "shared-instance-state", "leak-gl-objects", "leak-memory", "fail-large-frame", "ignore-padding",
     "ignore-viewport-offset", "hang-on-nan-time", "fail-nan-parameter", "fail-after-resize", "gl-error",
-    "draw-outside", "half-written", "slow-frame", "slow-start", "crash-on-infinite-parameter"};
+    "draw-outside", "half-written", "slow-frame", "slow-start", "crash-on-infinite-parameter",
+    "ignore-viewport-offset-once"};
 
 // The environment's fault, or -1 when QS_FAKE_FAULT is unset or empty. An unknown
 // name counts as none, so a typo shows as a clean run rather than a crash.
@@ -132,6 +133,10 @@ void main() {
 struct Instance;
 // With the "shared-instance-state" fault every write lands in the newest instance.
 Instance* gNewest = nullptr;
+// With "ignore-viewport-offset-once" only the process's first instance given
+// an offset viewport ignores it, as a plug-in's own clock can make one try
+// differ by chance.
+bool gOffsetIgnoredOnce = false;
 
 struct Instance {
   float values[kParamCount] = {};
@@ -143,6 +148,7 @@ struct Instance {
   int frames = 0;
   int fault = -1;  // from the environment at instantiation; -1: the parameters decide
   bool resized = false;
+  bool ignoresOffset = false;  // the instance "ignore-viewport-offset-once" picked
 
   int ActiveFault() const { return fault >= 0 ? fault : static_cast<int>(values[kFaultMode]); }
   bool FailsFrame() const { return fault < 0 && frames == static_cast<int>(values[kFailFrame]); }
@@ -187,7 +193,9 @@ FFResult Frame(Instance* in, const ProcessOpenGLStruct* frame) {
   const bool showBeat = in->fault < 0 && in->values[kShowBeat] > 0.5f;
   GLint hostViewport[4] = {};
   glGetIntegerv(GL_VIEWPORT, hostViewport);
-  if (fault == kIgnoreViewportOffset) glViewport(0, 0, hostViewport[2], hostViewport[3]);
+  if (fault == kIgnoreViewportOffsetOnce && !gOffsetIgnoredOnce && (hostViewport[0] || hostViewport[1]))
+    gOffsetIgnoredOnce = in->ignoresOffset = true;
+  if (fault == kIgnoreViewportOffset || in->ignoresOffset) glViewport(0, 0, hostViewport[2], hostViewport[3]);
   if (fault == kHalfWritten) glViewport(hostViewport[0], hostViewport[1], hostViewport[2], (hostViewport[3] + 1) / 2);
   GLint hostUnit = GL_TEXTURE0;
   glGetIntegerv(GL_ACTIVE_TEXTURE, &hostUnit);
@@ -211,7 +219,7 @@ FFResult Frame(Instance* in, const ProcessOpenGLStruct* frame) {
     glViewport(hostViewport[0] + hostViewport[2], hostViewport[1] + hostViewport[3] - 1, 1, 1);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   }
-  if (fault == kIgnoreViewportOffset || fault == kHalfWritten || fault == kDrawOutside)
+  if (fault == kIgnoreViewportOffset || in->ignoresOffset || fault == kHalfWritten || fault == kDrawOutside)
     glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);

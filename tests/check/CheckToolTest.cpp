@@ -66,6 +66,17 @@ TEST(CheckToolTest, OurPluginsPassEveryCheck) {
   }
 }
 
+// A plug-in's own clock can make one try of a same-picture check differ by
+// chance on a loaded machine; the check tries again rather than failing it.
+TEST(CheckToolTest, APictureThatDiffersOnceIsTriedAgain) {
+  FakeFault fault("ignore-viewport-offset-once");
+  const ToolRun run = RunTool({"check", QS_FAKE_PLUGIN_PATH, "--quick"});
+  EXPECT_EQ(run.code, 0) << run.output;
+  const auto passed = Verdicts(run.output, "pass");
+  ASSERT_EQ(passed.count("viewport-offset"), 1u) << run.output;
+  EXPECT_NE(passed.at("viewport-offset").find("on try 2 of 3"), std::string::npos) << run.output;
+}
+
 TEST(CheckToolTest, EveryFaultFailsExactlyItsCheckWithAReasonNamingIt) {
   struct Case {
     const char* fault;
