@@ -13,6 +13,7 @@
 
 #include "BuiltPlugins.h"
 #include "harness/HarnessTestSupport.h"
+#include "os/HostOs.h"
 
 using harness_test::FakeFault;
 using harness_test::RunTool;
@@ -56,6 +57,11 @@ std::string ReadFile(const fs::path& path) {
 }  // namespace
 
 TEST(CheckToolTest, OurPluginsPassEveryCheck) {
+  // Our plug-ins follow the host's time here, as in every other suite: with
+  // the wall clock their pictures follow when the calls arrive, and ctest runs
+  // this next to many other tests, so the padding and viewport checks would
+  // compare pictures the machine's load decides.
+  harness::SetEnvironmentVariable("FX_DEMO_CLOCK", "1");
   for (const std::string& plugin : {std::string(QS_PLUGIN_PATH), BuiltPluginPath("QorTint")}) {
     SCOPED_TRACE(plugin);
     const ToolRun run = RunTool({"check", plugin, "--quick"});
