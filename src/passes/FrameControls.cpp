@@ -73,6 +73,8 @@ FrameControls ReadFrameControls(const FXBase& fx, int viewportWidth, int viewpor
   // displacement and the debris read the same value.
   c.inertia = ReadParam(fx, kInertia, 1.0f);
   c.inertiaPass = c.inertiaPre && c.inertia > 0.0f;
+  // As the wrapper decides it from the same value.
+  c.studioLight = s.studio3D && ReadParam(fx, kStudio3D, 0.0f) > 0.001f;
 
   const double interval = s.historyInterval;
   c.historyInterval =

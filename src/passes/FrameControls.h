@@ -44,6 +44,7 @@ struct FrameControls {
   MotionControls motion;
   float inertia = 1.0f;       // how strongly the body drives the spring
   bool inertiaPass = false;   // the low-pass runs this frame (when its target exists)
+  bool studioLight = false;   // the wrapper relights the picture in studio 3D
   double historyInterval = 0.1;  // seconds between past-frame captures
   DebrisParams debris;
 };

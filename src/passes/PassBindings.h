@@ -24,6 +24,7 @@ constexpr GLuint kCoverage = 7;
 constexpr GLuint kDisplacement = 14;
 constexpr GLuint kState = 8;
 constexpr GLuint kEcho0 = 9;    // to 12, newest first
+constexpr GLuint kHeight = 13;  // the mask field's height pyramid, for the tile test
 constexpr GLuint kInertia = 15;
 }  // namespace unit
 
@@ -61,6 +62,10 @@ constexpr const char* kDisplacementBlock = "displacementBlock";
 constexpr const char* kDisplacementLevels = "displacementLevels";
 constexpr const char* kStillTest = "stillTest";
 constexpr const char* kClearTest = "clearTest";
+constexpr const char* kHeightPyramid = "heightPyramid";
+constexpr const char* kHeightBlock = "heightBlock";
+constexpr const char* kHeightLevels = "heightLevels";
+constexpr const char* kHeightTest = "heightTest";
 
 // The framework passes' own inputs.
 constexpr const char* kSrc = "src";
@@ -102,7 +107,8 @@ constexpr SamplerUnit kMain[] = {
     {unit::kState, uniform::kStateTex},       {unit::kEcho0 + 0, uniform::kEchoTex[0]},
     {unit::kEcho0 + 1, uniform::kEchoTex[1]}, {unit::kEcho0 + 2, uniform::kEchoTex[2]},
     {unit::kEcho0 + 3, uniform::kEchoTex[3]}, {unit::kCoverage, uniform::kAlphaCoverage},
-    {unit::kDisplacement, uniform::kDisplacementPyramid}, {unit::kInertia, uniform::kInertiaField}};
+    {unit::kDisplacement, uniform::kDisplacementPyramid}, {unit::kHeight, uniform::kHeightPyramid},
+    {unit::kInertia, uniform::kInertiaField}};
 constexpr SamplerTable kPreAndState(kMain, std::size(kMain) - 1);
 static_assert(kMain[std::size(kMain) - 1].unit == unit::kInertia, "the inertia field comes last");
 // The framework's passes read their sources on the first three units.

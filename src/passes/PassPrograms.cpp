@@ -18,6 +18,7 @@ bool Pre(const FXBase* fx) { return fx->Settings().preEnabled; }
 bool History(const FXBase* fx) { return fx->Settings().historyCount > 0; }
 bool GenericInertia(const FXBase* fx) { return fx->Settings().genericInertia; }
 bool QuietTiles(const FXBase* fx) { return fx->Settings().quietTiles; }
+bool StudioTiles(const FXBase* fx) { return fx->Settings().quietTiles && fx->Settings().studio3D; }
 
 // A pass program: its fragment text, a name its form is defined by (its
 // quiet form, say) and its vertex text, the shared pass vertex shader
@@ -43,6 +44,7 @@ constexpr char kBlurQuiet[] = "BLUR_QUIET";
 constexpr char kFlowQuiet[] = "FLOW_QUIET";
 constexpr char kSameSize[] = "SAME_SIZE";
 constexpr char kDisplacementLength[] = "DISPLACEMENT_LENGTH";
+constexpr char kFieldHeight[] = "FIELD_HEIGHT";
 
 const PassProgramRow kRows[] = {
     {"mask", ProgramIn<&P::mask>, Pass<glsl::passes_mask>, samplers::kMask},
@@ -71,6 +73,8 @@ const PassProgramRow kRows[] = {
      QuietTiles},
     {"displacement", ProgramIn<&P::displacement>, Pass<glsl::passes_max_base, kDisplacementLength>,
      samplers::kMaxBase, QuietTiles},
+    {"height", ProgramIn<&P::height>, Pass<glsl::passes_max_base, kFieldHeight>, samplers::kMaxBase,
+     StudioTiles},
     {"max reduce", ProgramIn<&P::maxReduce>, Pass<glsl::passes_max_reduce>, samplers::kMaxReduce,
      QuietTiles},
     {"tile marks", ProgramIn<&P::tileMarks>,

@@ -36,11 +36,13 @@ struct PassPrograms {
   ShaderProgram fieldBlend;
   ShaderProgram inertia;
   // Quiet tiles: the effect's tile test, the finest levels of the alpha
-  // coverage and of the displacement pyramid and the reduce above them,
-  // and the copy of the split main pass to the host.
+  // coverage, of the displacement pyramid and (with the studio light) of
+  // the mask field's height pyramid and the reduce above them, and the copy
+  // of the split main pass to the host.
   ShaderProgram tiles;
   ShaderProgram coverage;
   ShaderProgram displacement;
+  ShaderProgram height;
   ShaderProgram maxReduce;
   ShaderProgram texelCopy;
   // Tiles marked in a stencil, for every split draw.

@@ -10,16 +10,19 @@ namespace passes {
 
 namespace {
 
-bool Programs(const PassPrograms& p) {
+bool Programs(const PassPrograms& p, bool studio) {
   return p.tiles.IsReady() && p.coverage.IsReady() && p.displacement.IsReady() &&
-         p.maxReduce.IsReady() && p.tileMarks.IsReady() && p.texelCopy.IsReady();
+         (!studio || p.height.IsReady()) && p.maxReduce.IsReady() && p.tileMarks.IsReady() &&
+         p.texelCopy.IsReady();
 }
 
 }  // namespace
 
 bool QuietTiles::EnsureTargets(const FrameContext& f, int width, int height, GLenum format,
-                               const RenderTarget& physics, GLuint marks) {
-  if (!f.settings.quietTiles || !Programs(f.programs) || width <= 0 || height <= 0) return false;
+                               const TileFields& fields, GLuint marks) {
+  const RenderTarget* studio = fields.studioField;
+  if (!f.settings.quietTiles || !Programs(f.programs, studio) || width <= 0 || height <= 0)
+    return false;
   const int columns = tile_quads::TilesFor(width, kQuietTilePixels);
   const int rows = tile_quads::TilesFor(height, kQuietTilePixels);
   // All four channels: the tile quads read a tile's texel whole.
@@ -27,18 +30,23 @@ bool QuietTiles::EnsureTargets(const FrameContext& f, int width, int height, GLe
          EnsureTarget(target_, GLuint(width), GLuint(height), format, RenderTarget::Stencil::kWith) &&
          coverage_.Ensure(f.input.width, f.input.height, f.input.usedU, f.input.usedV,
                           kCoverageBlockTexels) &&
-         (!(marks & kMovingMark) || displacement_.Ensure(int(physics.Width()),
-                                                         int(physics.Height()), 1.0f, 1.0f,
-                                                         kDisplacementBlockTexels));
+         (!(marks & kMovingMark) || displacement_.Ensure(int(fields.physics.Width()),
+                                                         int(fields.physics.Height()), 1.0f, 1.0f,
+                                                         kDisplacementBlockTexels)) &&
+         (!studio || height_.Ensure(int(studio->Width()), int(studio->Height()), 1.0f, 1.0f,
+                                    kHeightBlockTexels));
 }
 
-void QuietTiles::TileTest(FrameContext& f, float reachUV, const RenderTarget& physics,
+void QuietTiles::TileTest(FrameContext& f, float reachUV, const TileFields& fields,
                           GLuint marks) {
   PassPrograms& p = f.programs;
   const bool stillTest = (marks & kMovingMark) != 0;
   const int width = int(target_.Width()), height = int(target_.Height());
   coverage_.Draw(f.input.name, p.coverage, p.maxReduce, f.quad);
+  const RenderTarget& physics = fields.physics;
+  const RenderTarget* studio = fields.studioField;
   if (stillTest) displacement_.Draw(physics.TextureName(), p.displacement, p.maxReduce, f.quad);
+  if (studio) height_.Draw(studio->TextureName(), p.height, p.maxReduce, f.quad);
 
   DrawPassBindingInputs(p.tiles, flags_, f.quad, [&](ShaderProgram& t, BoundInputs& inputs) {
     f.fx.SendStandardUniforms(t);
@@ -58,6 +66,13 @@ void QuietTiles::TileTest(FrameContext& f, float reachUV, const RenderTarget& ph
       inputs.Bind({unit::kDisplacement, displacement_.TextureName()});
       t.SetFloat(uniform::kDisplacementBlock, float(kDisplacementBlockTexels));
       t.SetInt(uniform::kDisplacementLevels, displacement_.Levels());
+    }
+    t.SetFloat(uniform::kHeightTest, studio ? 1.0f : 0.0f);
+    if (studio) {
+      inputs.Bind({unit::kMask, studio->TextureName()});
+      inputs.Bind({unit::kHeight, height_.TextureName()});
+      t.SetFloat(uniform::kHeightBlock, float(kHeightBlockTexels));
+      t.SetInt(uniform::kHeightLevels, height_.Levels());
     }
   });
   f.viewport.Apply();
@@ -80,6 +95,7 @@ void QuietTiles::CopyToViewport(FrameContext& f) {
 void QuietTiles::Release() {
   coverage_.Release();
   displacement_.Release();
+  height_.Release();
   flags_.FreeTarget();
   target_.FreeTarget();
 }

@@ -30,6 +30,8 @@ constexpr int kQuietTilePixels = 16;
 // texels per block of the displacement pyramid's.
 constexpr int kCoverageBlockTexels = 16;
 constexpr int kDisplacementBlockTexels = 4;
+// Mask field texels per block of the height pyramid's finest level.
+constexpr int kHeightBlockTexels = 4;
 
 // A tile's stencil marks: the flags' red, green and blue.
 constexpr GLuint kBusyMark = kRedMark;
@@ -37,22 +39,31 @@ constexpr GLuint kMovingMark = kGreenMark;
 // Tiles where the quiet form draws transparent black: left as cleared.
 constexpr GLuint kClearMark = kBlueMark;
 
+// What the tile test reads of the frame's fields: the spring displacement
+// (for kMovingMark) and, while the studio light's rim and shadow must be
+// bounded for kClearMark, the mask field.
+struct TileFields {
+  const RenderTarget& physics;
+  const RenderTarget* studioField = nullptr;
+};
+
 class QuietTiles {
  public:
   // Before the frame's first draw: whether this frame's main pass can be
   // drawn into Target(), `width` x `height` in `format`: the effect has a
   // quiet form, the programs are built and the targets made, the tile
-  // test's pyramids among them (the frame's input's, and with kMovingMark
-  // in `marks` the spring displacement's of `physics`).
+  // test's pyramids among them (the frame's input's, with kMovingMark in
+  // `marks` the spring displacement's, and the studio field's height when
+  // one is given).
   bool EnsureTargets(const FrameContext& frame, int width, int height, GLenum format,
-                     const RenderTarget& physics, GLuint marks);
+                     const TileFields& fields, GLuint marks);
   // The tile test for the `marks` asked for, with the effect's parameters
   // and the input's picture, for positions up to `reachUV` (in uv) from
-  // each pixel, and for the spring displacement of `physics` with
-  // kMovingMark (otherwise every tile is moving; without kClearMark none is
-  // clear), into what EnsureTargets made. Leaves the frame's framebuffer and
-  // viewport bound.
-  void TileTest(FrameContext& frame, float reachUV, const RenderTarget& physics, GLuint marks);
+  // each pixel, and for the spring displacement with kMovingMark (otherwise
+  // every tile is moving; without kClearMark none is clear, nor, with the
+  // studio light on, without a studio field), into what EnsureTargets made.
+  // Leaves the frame's framebuffer and viewport bound.
+  void TileTest(FrameContext& frame, float reachUV, const TileFields& fields, GLuint marks);
 
   // Into Target(), cleared: marks the tiles with the `marks` asked for
   // (kBusyMark, with kMovingMark, kClearMark or both), then calls draw(m)
@@ -75,6 +86,7 @@ class QuietTiles {
  private:
   MaxPyramid coverage_;      // the input's alpha
   MaxPyramid displacement_;  // the spring displacement's length
+  MaxPyramid height_;        // the mask field's blue
   RenderTarget flags_;
   RenderTarget target_;  // the main pass's picture, with the stencil of the marks
 };

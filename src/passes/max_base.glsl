@@ -5,9 +5,10 @@
 // one more on each side, fetched by gathers centred on the texel corners
 // from the block's first to its last edge, so the source's own wrap mode
 // picks the neighbours outside the texture. The value is alpha (the input's
-// coverage), or with DISPLACEMENT_LENGTH the length of the spring
-// displacement (ba), where one that is not a number counts as the longest
-// there is.
+// coverage), with DISPLACEMENT_LENGTH the length of the spring
+// displacement (ba), or with FIELD_HEIGHT the mask field's blue (the studio
+// light's height); a value that is not a number counts as the largest there
+// is.
 out vec4 fragColor;
 
 uniform sampler2D src;
@@ -27,6 +28,14 @@ vec4 valuesAround( vec2 corner )
 			len[ i ] = 3.0e38;
 	}
 	return len;
+#elif defined( FIELD_HEIGHT )
+	vec4 b = textureGather( src, corner, 2 );
+	for ( int i = 0; i < 4; i++ )
+	{
+		if ( isnan( b[ i ] ) || isinf( b[ i ] ) )
+			b[ i ] = 3.0e38;
+	}
+	return b;
 #else
 	return textureGather( src, corner, 3 );
 #endif

@@ -291,6 +291,12 @@ uniform sampler2D displacementPyramid;
 uniform float displacementBlock;
 uniform int displacementLevels;
 
+// The same for the mask field's height (blue), per block of heightBlock
+// field texels.
+uniform sampler2D heightPyramid;
+uniform float heightBlock;
+uniform int heightLevels;
+
 // The largest alpha a srcPM read anywhere in the uv rectangle [lo, hi] can
 // return, or more: a rectangle with a NaN or infinite corner may see any.
 float inputAlphaMax( vec2 lo, vec2 hi )

@@ -15,16 +15,44 @@ uniform vec2 tileReach;
 uniform float stillTest;
 uniform float clearTest;
 
-// Whether the wrapper can draw where the effect drew transparent black:
-// the studio light's rim and shadow fall beside the body (the wrapper's own
-// test). Its motion reveal mixes in the input, which is transparent black
-// there too when stabilised; the framework leaves the clear test off
-// otherwise.
-bool wrapperDrawsOnClear()
+// Whether the height pyramid was drawn: only while the studio light is on.
+uniform float heightTest;
+
+// The studio light's tube and both drop shadows are transparent where the
+// field's height at the pixel and at the shadows' two offsets is at most
+// this: the shadows start above it, and the tube lies near a height of 0.57
+// within a half width the lumps widen to at most about 0.18.
+const float kStudioClearHeight = 0.05;
+
+// The largest height a field read anywhere in the uv rectangle [lo, hi] can
+// return, or more, as field() clamps.
+float fieldHeightMax( vec2 lo, vec2 hi )
+{
+	vec2 blocks = vec2( textureSize( maskField, 0 ) ) / heightBlock;
+	return maxOverBlocks( heightPyramid, heightLevels, clamp( lo, 0.0, 1.0 ) * blocks,
+	                      clamp( max( lo, hi ), 0.0, 1.0 ) * blocks );
+}
+
+// Whether the wrapper can draw where the effect drew transparent black, for
+// pixels whose own uv lies in [lo, hi]: the studio light's rim and shadow
+// fall beside the body (the wrapper reads them at the pixel, not where the
+// inertia moved it). Its motion reveal mixes in the input, which is
+// transparent black there too when stabilised; the framework leaves the
+// clear test off otherwise.
+bool wrapperDrawsOnClear( vec2 lo, vec2 hi )
 {
 #if FX_MAKE_3D
 	if ( Studio_3D > 0.001 )
-		return true;
+	{
+		// The bound on the tube's width holds up to a Studio_3D of 1.
+		if ( heightTest < 0.5 || !( Studio_3D <= 1.0 ) )
+			return true;
+		vec2 shadowA = vec2( 0.02, -0.032 ), shadowB = vec2( 0.004, -0.006 );
+		float m = max( fieldHeightMax( lo, hi ),
+		               max( fieldHeightMax( lo - shadowA, hi - shadowA ),
+		                    fieldHeightMax( lo - shadowB, hi - shadowB ) ) );
+		return m > kStudioClearHeight;
+	}
 #endif
 	return false;
 }
@@ -51,7 +79,7 @@ void main()
 		                               clamp( hi + r, 0.0, 1.0 ) * blocks );
 		moving = longest >= kInertiaStill * 0.99 ? 1.0 : 0.0;
 	}
-	float clear = clearTest > 0.5 && busy < 0.5 && !wrapperDrawsOnClear() &&
+	float clear = clearTest > 0.5 && busy < 0.5 && !wrapperDrawsOnClear( lo, hi ) &&
 	              fxTileClear( lo - tileReach, hi + tileReach ) ? 1.0 : 0.0;
 	fragColor = vec4( busy, moving, clear, 0.0 );
 }

@@ -199,13 +199,16 @@ TEST_F(MainProgramVariants, QuietTilesDrawTheFullFormsPictures) {
        true,
        true},
       {"coarse grains, diagonal wind", {{"Grain", 8.0f}, {"Direction", 225.0f}}, true, true, true},
-      // The studio light's rim and shadow fall beside the body: no tile is
-      // clear.
+      // The studio light's rim and shadow fall beside the body: only tiles
+      // the field's height keeps them from are clear.
       {"strong inertia and studio light",
        {{"Inertia", 2.0f}, {"Studio_3D", 0.7f}},
        true,
        true,
-       false},
+       true},
+      // The tube at its widest, its shadows reaching furthest, in a picture
+      // large enough that they reach past a tile's neighbours.
+      {"full studio light, large picture", {{"Studio_3D", 1.0f}}, true, true, true, 960, 540},
       {"motion reveal", {{"Motion_Mode", 1.0f}}, true, true, true},
       {"half mixed, edges unsmoothed", {{"Mix", 0.5f}, {"Edge_Smooth", 0.0f}}, true, true, true},
       {"no inertia", {{"Inertia", 0.0f}}, true, false, true},

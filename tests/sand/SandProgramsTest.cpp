@@ -36,10 +36,10 @@ TEST(SandPrograms, AssembledTextsAreExactlyThePinnedOnes) {
     std::uint64_t hash;
   };
   const Case cases[] = {
-      {"main", sand.FragmentCode(), 33210, 0x8ea735a1baec32e7ull},
-      {"pre", sand.PreText(), 30760, 0x44e7d3baa49ed71aull},
+      {"main", sand.FragmentCode(), 33387, 0xfdab5ca0ca737b3bull},
+      {"pre", sand.PreText(), 30937, 0xdf48a70e9559945eull},
       {"state", sand.StateText(), 0, Fnv1a("")},
-      {"tiles", sand.TilesText(), 33009, 0xe07543521a42a9a3ull},
+      {"tiles", sand.TilesText(), 34524, 0x92268e7b9ace24b4ull},
   };
   for (const Case& c : cases) {
     char got[20];
