@@ -68,9 +68,13 @@ void QuietTiles::TileTest(FrameContext& f, float reachUV, const TileFields& fiel
       t.SetInt(uniform::kDisplacementLevels, displacement_.Levels());
     }
     t.SetFloat(uniform::kHeightTest, studio ? 1.0f : 0.0f);
+    // Without the studio light the program reads neither unit, which then
+    // hold textures of the kinds it reads with the light on: llvmpipe
+    // translates a program for the kinds bound, so switching the light on
+    // does not translate the tile test again.
+    inputs.Bind({unit::kMask, studio ? studio->TextureName() : fields.physics.TextureName()});
+    inputs.Bind({unit::kHeight, studio ? height_.TextureName() : coverage_.TextureName()});
     if (studio) {
-      inputs.Bind({unit::kMask, studio->TextureName()});
-      inputs.Bind({unit::kHeight, height_.TextureName()});
       t.SetFloat(uniform::kHeightBlock, float(kHeightBlockTexels));
       t.SetInt(uniform::kHeightLevels, height_.Levels());
     }

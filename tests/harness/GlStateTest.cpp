@@ -16,7 +16,7 @@ TEST(GlStateSnapshot, CapturesTheStateAndAllowsOnlyWhatIsExpected) {
   GLuint tex[2], vao = 0;
   glGenTextures(2, tex);
   glGenVertexArrays(1, &vao);
-  for (GLenum unit : {GL_TEXTURE5, GL_TEXTURE13}) {
+  for (GLenum unit : {GL_TEXTURE5, GL_TEXTURE20}) {
     glActiveTexture(unit);
     glBindTexture(GL_TEXTURE_2D, tex[0]);
   }
@@ -50,14 +50,14 @@ TEST(GlStateSnapshot, CapturesTheStateAndAllowsOnlyWhatIsExpected) {
          glActiveTexture(GL_TEXTURE0);
        },
        "2D texture on unit 5", true},
-      // The plug-in never binds unit 13, so it has no business clearing it.
-      {"unbind unit 13",
+      // The plug-in never binds unit 20, so it has no business clearing it.
+      {"unbind unit 20",
        [](GLuint) {
-         glActiveTexture(GL_TEXTURE13);
+         glActiveTexture(GL_TEXTURE20);
          glBindTexture(GL_TEXTURE_2D, 0);
          glActiveTexture(GL_TEXTURE0);
        },
-       "2D texture on unit 13", false},
+       "2D texture on unit 20", false},
       {"rebind unit 5",
        [](GLuint other) {
          glActiveTexture(GL_TEXTURE5);
@@ -85,7 +85,7 @@ TEST(GlStateSnapshot, CapturesTheStateAndAllowsOnlyWhatIsExpected) {
               c.allowedForPluginFrame)
         << c.what;
     // Put everything back for the next case.
-    for (GLenum unit : {GL_TEXTURE5, GL_TEXTURE13}) {
+    for (GLenum unit : {GL_TEXTURE5, GL_TEXTURE20}) {
       glActiveTexture(unit);
       glBindTexture(GL_TEXTURE_2D, tex[0]);
     }

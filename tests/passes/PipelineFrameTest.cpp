@@ -153,7 +153,8 @@ TEST_F(PipelineFrame, BusyHostKeepsItsOwnBindings) {
 // A host that binds its own texture after the call without choosing a unit
 // binds it on the unit it had active: every frame hands that unit back,
 // whichever output the frame has and also when it fails. Unit 5 is one the
-// passes bind themselves, 13 one they never touch.
+// passes bind themselves, 13 one they never touch for this effect (it has
+// no tile test).
 TEST_F(PipelineFrame, TheHostsActiveUnitComesBack) {
   prig::EffectSetup setup;
   setup.pre = true;

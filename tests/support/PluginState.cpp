@@ -16,7 +16,7 @@ std::vector<int> PluginTextureUnits() {
   namespace dd = debris::draw_unit;
   const GLuint used[] = {fu::kInput,   fu::kMask,     fu::kThird,    fu::kMotion,    fu::kPre,     fu::kPhys,
                          fu::kReveal,  fu::kState,    fu::kEcho0,    fu::kEcho0 + 1, fu::kEcho0 + 2, fu::kEcho0 + 3,
-                         fu::kInertia, fu::kCoverage, fu::kDisplacement, du::kSource, du::kS0, du::kS1, du::kS2, du::kPhys,
+                         fu::kInertia, fu::kCoverage, fu::kDisplacement, fu::kHeight, du::kSource, du::kS0, du::kS1, du::kS2, du::kPhys,
                          du::kField,   du::kMotion,   du::kS3,       au::kSource,    au::kPrevAtlas, au::kS0,
                          au::kS2,      dd::kSource,   dd::kAtlas};
   std::vector<int> units;

@@ -11,7 +11,9 @@
 
 namespace harness {
 
-constexpr int kSnapshotTextureUnits = 16;
+// Every unit a plug-in may use and some beyond: a 4.1 core context has at
+// least 48 combined units.
+constexpr int kSnapshotTextureUnits = 32;
 
 struct GlStateSnapshot {
   int drawFramebuffer = 0, readFramebuffer = 0;
