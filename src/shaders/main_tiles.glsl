@@ -47,10 +47,9 @@ bool wrapperDrawsOnClear( vec2 lo, vec2 hi )
 		// The bound on the tube's width holds up to a Studio_3D of 1.
 		if ( heightTest < 0.5 || !( Studio_3D <= 1.0 ) )
 			return true;
-		vec2 shadowA = vec2( 0.02, -0.032 ), shadowB = vec2( 0.004, -0.006 );
 		float m = max( fieldHeightMax( lo, hi ),
-		               max( fieldHeightMax( lo - shadowA, hi - shadowA ),
-		                    fieldHeightMax( lo - shadowB, hi - shadowB ) ) );
+		               max( fieldHeightMax( lo - kShadowFar, hi - kShadowFar ),
+		                    fieldHeightMax( lo - kShadowNear, hi - kShadowNear ) ) );
 		return m > kStudioClearHeight;
 	}
 #endif

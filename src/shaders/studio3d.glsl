@@ -93,6 +93,11 @@ vec4 rimTube3( vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, flo
 	return vec4( clamp( col, 0.0, 1.0 ) * al, al );
 }
 
+// Where the drop shadow reads the field's height, back from the pixel (uv);
+// the tile test bounds the shadow from the same two reads.
+const vec2 kShadowFar = vec2( 0.02, -0.032 );
+const vec2 kShadowNear = vec2( 0.004, -0.006 );
+
 // Studio 3D: three coloured lights (a warm key that swings against the body's
 // motion, a cool fill, a rim from behind), tone mapping, a glossy tube along
 // the silhouette and a drop shadow under the subject.
@@ -138,8 +143,8 @@ vec4 make3DPM( vec4 fx, vec2 uv, float relief, float edge, float shadow )
 	vec4 tube = rimTube3( uv, edge, tint * 0.3, tint * 1.15 + 0.05, vec3( 1.0 ), 0.9, 0.35, 0.55 );
 	vec4 res = over( tube, r );
 
-	float sh = smoothstep( 0.05, 0.55, field( uv - vec2( 0.02, -0.032 ) ).b ) * 0.55
-	         + smoothstep( 0.3, 0.6, field( uv - vec2( 0.004, -0.006 ) ).b ) * 0.35;
+	float sh = smoothstep( 0.05, 0.55, field( uv - kShadowFar ).b ) * 0.55
+	         + smoothstep( 0.3, 0.6, field( uv - kShadowNear ).b ) * 0.35;
 	// The guard also catches an effect colour or a body velocity that is not
 	// finite, or an alpha outside 0..1.
 	return safePM( over( res, vec4( 0.0, 0.0, 0.0, clamp( sh * shadow, 0.0, 0.9 ) * ( 1.0 - res.a ) ) ) );

@@ -36,10 +36,10 @@ TEST(SandPrograms, AssembledTextsAreExactlyThePinnedOnes) {
     std::uint64_t hash;
   };
   const Case cases[] = {
-      {"main", sand.FragmentCode(), 33387, 0xfdab5ca0ca737b3bull},
-      {"pre", sand.PreText(), 30937, 0xdf48a70e9559945eull},
+      {"main", sand.FragmentCode(), 33599, 0x5cbd65db3cf7e7ffull},
+      {"pre", sand.PreText(), 31149, 0x40ded6774aa09816ull},
       {"state", sand.StateText(), 0, Fnv1a("")},
-      {"tiles", sand.TilesText(), 34524, 0x92268e7b9ace24b4ull},
+      {"tiles", sand.TilesText(), 34678, 0x1470a5e1f4856c97ull},
   };
   for (const Case& c : cases) {
     char got[20];
