@@ -149,11 +149,11 @@ class FramesGroup {
     Difference noise, d;
     int bound = 0, tried = 0;
     harness::Image a, again, b;
+    FrameOptions plain;
+    plain.padded = false;
     while (tried < tries) {
       ++tried;
       const std::string of = tried > 1 ? " (try " + std::to_string(tried) + " of " + std::to_string(tries) + ")" : "";
-      FrameOptions plain;
-      plain.padded = false;
       r_->Step("reference frames, unpadded input, viewport in the corner" + of);
       if (!Render(w, h, plain, &a, &problem)) return Verdict_(check, problem, "");
       r_->Step("the reference frames again" + of);

@@ -160,19 +160,18 @@ void FramePipeline::PlanTiles(FrameContext& f) {
   const int height = destination ? int(destination->Height()) : f.viewport.height;
   const GLenum format =
       destination ? destination->InternalFormat() : ExactCopyFormatForDrawBuffer();
-  // With the studio light on, a tile is clear only where the mask field's
-  // height keeps its rim and shadow away.
-  const bool studioTiles = (marks & kClearMark) && plan_.controls.studioLight;
-  const bool made = quiet_.EnsureTargets(f, width, height, format, TileSources(studioTiles), marks);
+  const bool made = quiet_.EnsureTargets(f, width, height, format, TileSources(marks), marks);
   f.viewport.Apply();
   if (!made) return;
   plan_.tileMarks = marks;
   plan_.tileReach = inertia > 0.0f ? 0.021f * inertia : 0.0f;
-  plan_.studioTiles = studioTiles;
 }
 
-TileFields FramePipeline::TileSources(bool studioTiles) const {
-  return {fields_.physics.CurrentPhys(), studioTiles ? &fields_.field.Current() : nullptr};
+TileFields FramePipeline::TileSources(unsigned marks) const {
+  // With the studio light on, a tile is clear only where the mask field's
+  // height keeps its rim and shadow away.
+  const bool studio = (marks & kClearMark) && plan_.controls.studioLight;
+  return {fields_.physics.CurrentPhys(), studio ? &fields_.field.Current() : nullptr};
 }
 
 void FramePipeline::Stabilise(FrameContext& f) {
@@ -205,7 +204,7 @@ const RenderTarget* FramePipeline::Picture() const {
 void FramePipeline::MainPass(FrameContext& f) {
   const RenderTarget* destination = plan_.destination;
   if (plan_.QuietTiles()) {
-    quiet_.TileTest(f, plan_.tileReach, TileSources(plan_.studioTiles), plan_.tileMarks);
+    quiet_.TileTest(f, plan_.tileReach, TileSources(plan_.tileMarks), plan_.tileMarks);
     RunMainPassInTiles(f, MainInputs(&quiet_.Target()), quiet_, plan_.tileMarks);
     if (!destination) quiet_.CopyToViewport(f);
     return;

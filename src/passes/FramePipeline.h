@@ -66,7 +66,6 @@ struct FramePlan {
   // kClearMark; none: drawn whole), with what its tile test takes.
   unsigned tileMarks = 0;
   float tileReach = 0.0f;
-  bool studioTiles = false;  // the clear test bounds the studio light's rim and shadow
   bool QuietTiles() const { return tileMarks != 0; }
 };
 
@@ -119,8 +118,9 @@ class FramePipeline : public FXPipeline {
   // Where the main pass's picture is for the output stages.
   const RenderTarget* Picture() const;
   MainPassInputs MainInputs(const RenderTarget* offscreen) const;
-  // What the tile test reads of the fields; the mask field with studioTiles.
-  TileFields TileSources(bool studioTiles) const;
+  // What the tile test for `marks` reads of the fields: the mask field too
+  // when it bounds the studio light for kClearMark.
+  TileFields TileSources(unsigned marks) const;
 
   PassPrograms programs_;
   FieldTargets fields_;

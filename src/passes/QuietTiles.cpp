@@ -21,7 +21,8 @@ bool Programs(const PassPrograms& p, bool studio) {
 bool QuietTiles::EnsureTargets(const FrameContext& f, int width, int height, GLenum format,
                                const TileFields& fields, GLuint marks) {
   const RenderTarget* studio = fields.studioField;
-  if (!f.settings.quietTiles || !Programs(f.programs, studio) || width <= 0 || height <= 0)
+  if (!f.settings.quietTiles || !Programs(f.programs, studio != nullptr) || width <= 0 ||
+      height <= 0)
     return false;
   const int columns = tile_quads::TilesFor(width, kQuietTilePixels);
   const int rows = tile_quads::TilesFor(height, kQuietTilePixels);

@@ -15,27 +15,26 @@ uniform sampler2D src;
 uniform int blockTexels;  // even
 uniform vec2 blocks;      // the blocks that cover the picture; the rest are 0
 
+// A value that is not a number counts as the largest there is.
+vec4 finiteOrLargest( vec4 v )
+{
+	for ( int i = 0; i < 4; i++ )
+	{
+		if ( isnan( v[ i ] ) || isinf( v[ i ] ) )
+			v[ i ] = 3.0e38;
+	}
+	return v;
+}
+
 // The values of the four texels around a texel corner (in uv).
 vec4 valuesAround( vec2 corner )
 {
 #ifdef DISPLACEMENT_LENGTH
 	vec4 dx = textureGather( src, corner, 2 );
 	vec4 dy = textureGather( src, corner, 3 );
-	vec4 len = sqrt( dx * dx + dy * dy );
-	for ( int i = 0; i < 4; i++ )
-	{
-		if ( isnan( len[ i ] ) || isinf( len[ i ] ) )
-			len[ i ] = 3.0e38;
-	}
-	return len;
+	return finiteOrLargest( sqrt( dx * dx + dy * dy ) );
 #elif defined( FIELD_HEIGHT )
-	vec4 b = textureGather( src, corner, 2 );
-	for ( int i = 0; i < 4; i++ )
-	{
-		if ( isnan( b[ i ] ) || isinf( b[ i ] ) )
-			b[ i ] = 3.0e38;
-	}
-	return b;
+	return finiteOrLargest( textureGather( src, corner, 2 ) );
 #else
 	return textureGather( src, corner, 3 );
 #endif
