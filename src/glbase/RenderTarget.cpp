@@ -124,6 +124,12 @@ void RenderTarget::FreeTarget() {
   stencil_ = 0;
 }
 
+void RenderTarget::SetReadSwizzle(const ReadSwizzle& swizzle) {
+  if (!texture_) return;
+  ffglex::ScopedTextureBinding bind(GL_TEXTURE_2D, texture_);
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle.data());
+}
+
 FFGLTextureStruct RenderTarget::AsTextureRecord() const {
   return FFGLTextureStruct{width_, height_, width_, height_, texture_};
 }

@@ -8,7 +8,13 @@
 
 #include <GL/glew.h>
 
+#include <array>
+
 #include "ffgl/FFGLTypes.h"
+
+// What a read of a texture sees in r, g, b and a: GL_RED to GL_ALPHA for
+// one of its channels, GL_ZERO or GL_ONE.
+using ReadSwizzle = std::array<GLint, 4>;
 
 class RenderTarget {
  public:
@@ -27,6 +33,8 @@ class RenderTarget {
   bool CreateTarget(GLuint width, GLuint height, GLenum internalFormat,
                     Stencil stencil = Stencil::kNone);
   void FreeTarget();
+  // Until the target is freed.
+  void SetReadSwizzle(const ReadSwizzle& swizzle);
 
   GLuint FramebufferName() const { return framebuffer_; }
   GLuint TextureName() const { return texture_; }

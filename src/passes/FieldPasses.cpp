@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/FXBase.h"
+#include "glbase/FrameShortcuts.h"
 #include "passes/FieldTargets.h"
 #include "passes/FrameContext.h"
 #include "passes/MaskField.h"
@@ -26,7 +27,12 @@ TargetPair* PairOf(FieldTargets& t, T which) {
 
 const RenderTarget& Written(FieldTargets& t, T which) {
   if (TargetPair* pair = PairOf(t, which)) return pair->Next();
-  return which == T::kMask ? t.mask : which == T::kBlur ? t.blur : t.inertia;
+  switch (which) {
+    case T::kMask: return t.mask;
+    case T::kBlur: return t.blur;
+    case T::kSignal: return t.signal;
+    default: return t.inertia;
+  }
 }
 
 GLuint Read(const FrameContext& f, const FieldTargets& t, T which) {
@@ -38,9 +44,16 @@ GLuint Read(const FrameContext& f, const FieldTargets& t, T which) {
     case T::kMotion: return t.motion.Current().TextureName();
     case T::kPhysics: return t.physics.CurrentPhys().TextureName();
     case T::kInertia: return t.inertia.TextureName();
+    case T::kSignal: return t.signal.TextureName();
     case T::kNone: break;
   }
   return 0;
+}
+
+// The copy only serves the read it speeds up; the frame written out reads
+// the field itself.
+bool SignalOn(const FrameContext&, const FrameControls&, const FieldTargets&) {
+  return kFrameShortcuts;
 }
 
 bool MotionOn(const FrameContext& f, const FrameControls&, const FieldTargets&) {
@@ -94,6 +107,8 @@ const FieldPass kRows[] = {
     {"blurs", nullptr, nullptr, T::kNone, {}, nullptr, Blurs},
     {"field blend", nullptr, &P::fieldBlend, T::kField,
      {{unit::kInput, T::kMask}, {unit::kMask, T::kField}}, BlendUniforms, nullptr},
+    {"signal", SignalOn, &P::signalCopy, T::kSignal, {{unit::kInput, T::kField}}, nullptr,
+     nullptr},
     {"motion", MotionOn, &P::motion, T::kMotion,
      {{unit::kInput, T::kInput}, {unit::kMask, T::kMotion}}, MotionUniforms, nullptr},
     {"physics", nullptr, nullptr, T::kNone, {}, nullptr, Physics},
@@ -106,7 +121,7 @@ void DrawRow(const FieldPass& row, FrameContext& f, FieldTargets& t, const Frame
                         [&](ShaderProgram& p, BoundInputs& inputs) {
                           for (const FieldRead& r : row.reads)
                             if (r.from != T::kNone) inputs.Bind({r.unit, Read(f, t, r.from)});
-                          row.uniforms(p, f, c, t);
+                          if (row.uniforms) row.uniforms(p, f, c, t);
                         });
   if (TargetPair* pair = PairOf(t, row.writes)) pair->Advance();
 }

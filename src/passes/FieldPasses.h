@@ -1,7 +1,8 @@
 #pragma once
 // The field passes of a frame at field resolution (480 texels wide), in
 // their order, as rows of one table: mask, its blurs, the temporal blend
-// into the field pair, motion, physics and the inertia low-pass.
+// into the field pair, the physics' signal, motion, physics and the inertia
+// low-pass.
 //
 // Adding a field pass: write its GLSL (src/passes/<name>.glsl), give it a
 // program row in PassPrograms and its sampler units in PassBindings.h, and
@@ -25,7 +26,17 @@ struct FieldTargets;
 struct PassPrograms;
 
 // The textures field passes read and write, by name.
-enum class FieldTexture { kNone, kInput, kMask, kBlur, kField, kMotion, kPhysics, kInertia };
+enum class FieldTexture {
+  kNone,
+  kInput,
+  kMask,
+  kBlur,
+  kField,
+  kMotion,
+  kPhysics,
+  kInertia,
+  kSignal
+};
 
 struct FieldRead {
   GLuint unit = 0;
@@ -41,6 +52,7 @@ struct FieldPass {
   ShaderProgram PassPrograms::*program;
   FieldTexture writes;
   FieldRead reads[2];
+  // Null: the pass has none.
   void (*uniforms)(ShaderProgram& program, const FrameContext& frame,
                    const FrameControls& controls, const FieldTargets& targets);
   // More than one draw: the pass runs itself (program and uniforms unused).

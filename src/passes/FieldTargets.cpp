@@ -1,5 +1,6 @@
 #include "passes/FieldTargets.h"
 
+#include "glbase/FrameShortcuts.h"
 #include "glbase/PassDraw.h"
 #include "glbase/TileQuads.h"
 
@@ -16,7 +17,14 @@ void PhysicsPairs::FreeJoined() {
   for (MultiTargetFramebuffer& b : both) b.Free();
 }
 
-std::array<FieldTargets::Set, 5> FieldTargets::Sets(bool motionEnabled, bool genericInertia) {
+namespace {
+
+// The signal's two channels read as the field's g and a.
+constexpr ReadSwizzle kSignalAsField = {GL_ZERO, GL_RED, GL_ZERO, GL_GREEN};
+
+}  // namespace
+
+std::array<FieldTargets::Set, 6> FieldTargets::Sets(bool motionEnabled, bool genericInertia) {
   using S = RenderTarget::Stencil;
   // The motion and physics passes read their previous result from the start.
   return {{
@@ -30,6 +38,7 @@ std::array<FieldTargets::Set, 5> FieldTargets::Sets(bool motionEnabled, bool gen
        &physics.warmup,
        S::kNone},
       {{&inertia}, 1, genericInertia, false, nullptr, S::kNone},
+      {{&signal}, 1, kFrameShortcuts, false, nullptr, S::kNone, GL_RG16F, &kSignalAsField},
   }};
 }
 
@@ -51,8 +60,10 @@ bool FieldTargets::Ensure(Size wanted, bool motionEnabled, bool genericInertia,
   physics.FreeJoined();
   for (const Set& set : Sets(motionEnabled, genericInertia)) {
     if (!set.wanted) continue;
-    const TargetDesc desc{wanted.width, wanted.height, GL_RGBA16F, set.cleared, set.stencil};
+    const TargetDesc desc{wanted.width, wanted.height, set.format, set.cleared, set.stencil};
     if (!MakeTargets(set.targets, set.count, desc, viewport)) return false;
+    for (int i = 0; set.swizzle && i < set.count; ++i)
+      set.targets[i]->SetReadSwizzle(*set.swizzle);
     if (set.warmup) set.warmup->Restart();
   }
   size = wanted;

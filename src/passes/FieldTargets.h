@@ -1,7 +1,8 @@
 #pragma once
-// The field-sized targets (480 x field height, RGBA16F): the mask field with
-// its scratch targets, the motion pair, the physics and spring pairs and the
-// inertia target, and the tile flags of the passes drawn in two forms (the
+// The field-sized targets (480 x field height, RGBA16F unless a set says
+// otherwise): the mask field with its scratch targets, the motion pair, the
+// physics and spring pairs, the inertia target and the physics' signal, and
+// the tile flags of the passes drawn in two forms (the
 // blurs and physics, whose framebuffers have a stencil buffer for it). They
 // are made together and re-made together when the field height changes.
 
@@ -47,6 +48,10 @@ struct FieldTargets {
   TargetPair motion;
   PhysicsPairs physics;
   RenderTarget inertia;
+  // The physics' signal, the field's soft mask and luma (g, a) alone in two
+  // channels and shown in g and a again by a swizzle: the flow's filtered
+  // reads fetch half the bytes. Only frames that take shortcuts make it.
+  RenderTarget signal;
   // The tile flags of whichever field pass is split next, and a second
   // set the tests build them from: one texel per tile of kFieldTilePixels.
   RenderTarget tileFlags;
@@ -68,9 +73,11 @@ struct FieldTargets {
     bool cleared;         // passes read them before they first write them
     WarmCounter* warmup;  // restarts when the set is made; null: none
     RenderTarget::Stencil stencil;  // for passes drawn in two forms
+    GLenum format = GL_RGBA16F;
+    const ReadSwizzle* swizzle = nullptr;  // what reads see; null: the texture as it is
   };
   // Every set, in the order they are made; `wanted` follows the settings.
-  std::array<Set, 5> Sets(bool motionEnabled, bool genericInertia);
+  std::array<Set, 6> Sets(bool motionEnabled, bool genericInertia);
 
  private:
   bool Complete(bool motionEnabled, bool genericInertia);

@@ -127,6 +127,7 @@ constexpr SamplerUnit kReveal[] = {{unit::kInput, uniform::kCurTex},
 constexpr SamplerUnit kPhysics[] = {{unit::kInput, uniform::kFieldTex},
                                     {unit::kMask, uniform::kPhysTex},
                                     {unit::kThird, uniform::kPhysVTex}};
+constexpr SamplerUnit kSignalCopy[] = {{unit::kInput, uniform::kSrc}};
 constexpr SamplerUnit kFlowTiles[] = {{unit::kInput, uniform::kFieldTex}};
 constexpr SamplerUnit kInertia[] = {{unit::kInput, uniform::kPhysTex}};
 constexpr SamplerUnit kHistory[] = {{unit::kInput, uniform::kInputTexture}};
@@ -139,8 +140,8 @@ constexpr SamplerUnit kTexelCopy[] = {{unit::kInput, tile_quads::kCopySource}};
 static_assert(OneUnitPerSampler(kMain) && OneUnitPerSampler(kMask) && OneUnitPerSampler(kBlur) &&
                   OneUnitPerSampler(kFieldBlend) && OneUnitPerSampler(kMotion) &&
                   OneUnitPerSampler(kStabilise) && OneUnitPerSampler(kReveal) &&
-                  OneUnitPerSampler(kPhysics) && OneUnitPerSampler(kFlowTiles) &&
-                  OneUnitPerSampler(kZeroTiles) &&
+                  OneUnitPerSampler(kPhysics) && OneUnitPerSampler(kSignalCopy) &&
+                  OneUnitPerSampler(kFlowTiles) && OneUnitPerSampler(kZeroTiles) &&
                   OneUnitPerSampler(kInertia) &&
                   OneUnitPerSampler(kHistory) && OneUnitPerSampler(kUpscale) &&
                   OneUnitPerSampler(kMaxBase) && OneUnitPerSampler(kMaxReduce) &&

@@ -3,6 +3,7 @@
 #include "GlslTexts.h"
 #include "framework/FXBase.h"
 #include "framework/ShaderAssembly.h"
+#include "glbase/FrameShortcuts.h"
 #include "glbase/GlslDefines.h"
 #include "passes/PassBindings.h"
 
@@ -18,6 +19,7 @@ bool Pre(const FXBase* fx) { return fx->Settings().preEnabled; }
 bool History(const FXBase* fx) { return fx->Settings().historyCount > 0; }
 bool GenericInertia(const FXBase* fx) { return fx->Settings().genericInertia; }
 bool QuietTiles(const FXBase* fx) { return fx->Settings().quietTiles; }
+bool Shortcuts(const FXBase*) { return kFrameShortcuts; }
 bool StudioTiles(const FXBase* fx) { return fx->Settings().quietTiles && fx->Settings().studio3D; }
 
 // A pass program: its fragment text, a name its form is defined by (its
@@ -65,6 +67,8 @@ const PassProgramRow kRows[] = {
      samplers::kStabilise},
     {"field blend", ProgramIn<&P::fieldBlend>, Pass<glsl::passes_field_blend>,
      samplers::kFieldBlend},
+    {"signal copy", ProgramIn<&P::signalCopy>, Pass<glsl::passes_signal_copy>,
+     samplers::kSignalCopy, Shortcuts},
     {"inertia", ProgramIn<&P::inertia>, Pass<glsl::passes_inertia>, samplers::kInertia,
      GenericInertia},
     {"tiles", ProgramIn<&P::tiles>, Effect<&FXBase::TilesText>, samplers::kPreAndState,

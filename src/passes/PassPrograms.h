@@ -34,6 +34,8 @@ struct PassPrograms {
   // texel.
   ShaderProgram stabiliseTexels;
   ShaderProgram fieldBlend;
+  // The physics' signal: the field's two channels physics reads.
+  ShaderProgram signalCopy;
   ShaderProgram inertia;
   // Quiet tiles: the effect's tile test, the finest levels of the alpha
   // coverage, of the displacement pyramid and (with the studio light) of

@@ -12,7 +12,9 @@ namespace passes {
 
 void RunPhysics(FrameContext& f, FieldTargets& t, float inertia) {
   PhysicsPairs& pp = t.physics;
-  const GLuint field = t.field.Current().TextureName();
+  // The field's g and a, alone in the signal when the frame takes shortcuts.
+  const GLuint signal =
+      kFrameShortcuts ? t.signal.TextureName() : t.field.Current().TextureName();
   const GLuint phys = pp.CurrentPhys().TextureName();
   const GLuint spring = pp.CurrentSpring().TextureName();
   const MultiTargetFramebuffer& out = pp.both[1 - pp.index];
@@ -20,7 +22,7 @@ void RunPhysics(FrameContext& f, FieldTargets& t, float inertia) {
   // Where the field is flat the flow's weight is 0: the tiles the flow
   // tile test leaves unflagged take the form without the flow.
   if (kFrameShortcuts) {
-    DrawPassReading(f.programs.flowTiles, t.tileFlags, f.quad, {{unit::kInput, field}},
+    DrawPassReading(f.programs.flowTiles, t.tileFlags, f.quad, {{unit::kInput, signal}},
              [&](ShaderProgram& p) {
                p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
                p.SetInt(tile_quads::kTilePixels, kFieldTilePixels);
@@ -31,7 +33,7 @@ void RunPhysics(FrameContext& f, FieldTargets& t, float inertia) {
   ScopedTargetBinding bind(out.FramebufferName());
   DrawTwoForms(f, t.tileFlags, int(out.Width()), int(out.Height()),
                {f.programs.physicsQuiet, f.programs.physics},
-               {{unit::kInput, field}, {unit::kMask, phys}, {unit::kThird, spring}},
+               {{unit::kInput, signal}, {unit::kMask, phys}, {unit::kThird, spring}},
                [&](ShaderProgram& p) {
                  p.SetVec2(uniform::kFieldTexel, kFieldTexelX, f.fieldTexelY);
                  p.SetFloat(uniform::kDt, f.dt);
