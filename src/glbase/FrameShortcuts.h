@@ -2,7 +2,8 @@
 // Whether frames take their shortcuts: passes split by tile tests, main
 // program variants with uniforms folded in, debris pieces gathered through
 // tile bins, a padded input stabilised only where it is read, fetches where a
-// filtered read lands on a texel centre. Each shortcut claims to give the
+// filtered read lands on a texel centre, the physics' reads of the field from
+// a copy of the two channels it reads. Each shortcut claims to give the
 // pixels the frame written out in full gives.
 //
 // The reference build (cmake -DQS_REFERENCE_FRAME=ON) takes none of them, so

@@ -47,6 +47,9 @@ constexpr char kFlowQuiet[] = "FLOW_QUIET";
 constexpr char kSameSize[] = "SAME_SIZE";
 constexpr char kDisplacementLength[] = "DISPLACEMENT_LENGTH";
 constexpr char kFieldHeight[] = "FIELD_HEIGHT";
+constexpr char kTexelFetches[] = "TEXEL_FETCHES";
+// The frame written out reads the reveal's sources filtered.
+constexpr const char* kRevealForm = kFrameShortcuts ? kTexelFetches : nullptr;
 
 const PassProgramRow kRows[] = {
     {"mask", ProgramIn<&P::mask>, Pass<glsl::passes_mask>, samplers::kMask},
@@ -85,7 +88,7 @@ const PassProgramRow kRows[] = {
      Pass<glsl::glbase_tile_marks, nullptr, glsl::glbase_tile_quads_vertex>, samplers::kTileMarks},
     {"texel copy", ProgramIn<&P::texelCopy>, Pass<glsl::glbase_texel_copy>, samplers::kTexelCopy,
      QuietTiles},
-    {"reveal", ProgramIn<&P::reveal>, Pass<glsl::passes_reveal>, samplers::kReveal, nullptr,
+    {"reveal", ProgramIn<&P::reveal>, Pass<glsl::passes_reveal, kRevealForm>, samplers::kReveal, nullptr,
      &P::revealFailed},
     {"upscale", ProgramIn<&P::upscale>, Pass<glsl::passes_plain_copy>, samplers::kUpscale, nullptr,
      &P::upscaleFailed},
