@@ -39,6 +39,32 @@ TEST(RenderTarget, CreatesEachFormatAndDescribesItself) {
   ExpectNoGlErrors(*ctx);
 }
 
+TEST(RenderTarget, AReadSwizzleIsItsTexturesAlone) {
+  QS_GL_CONTEXT(ctx);
+  RenderTarget t, other;
+  ASSERT_TRUE(t.CreateTarget(4, 2, GL_RG16F));
+  ASSERT_TRUE(other.CreateTarget(4, 2, GL_RG16F));
+  t.SetReadSwizzle({GL_ZERO, GL_RED, GL_ZERO, GL_GREEN});
+  // As every scoped binding of ours: the unit is left as frames find it.
+  GLint bound = -1;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(bound, 0);
+  const auto swizzleOf = [](GLuint texture) {
+    std::vector<GLint> rgba(4);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return rgba;
+  };
+  EXPECT_EQ(swizzleOf(t.TextureName()), (std::vector<GLint>{GL_ZERO, GL_RED, GL_ZERO, GL_GREEN}));
+  EXPECT_EQ(swizzleOf(other.TextureName()),
+            (std::vector<GLint>{GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}));
+  t.FreeTarget();
+  other.FreeTarget();
+  t.SetReadSwizzle({GL_RED, GL_RED, GL_RED, GL_RED});  // freed: nothing to set
+  ExpectNoGlErrors(*ctx);
+}
+
 TEST(RenderTarget, AStencilIsAttachedWhenAskedAndFreedWithTheTarget) {
   QS_GL_CONTEXT(ctx);
   // A host's own renderbuffer stays bound across the creation.
