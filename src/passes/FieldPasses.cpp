@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "framework/FXBase.h"
-#include "glbase/FrameShortcuts.h"
 #include "passes/FieldTargets.h"
 #include "passes/FrameContext.h"
 #include "passes/MaskField.h"
@@ -50,10 +49,8 @@ GLuint Read(const FrameContext& f, const FieldTargets& t, T which) {
   return 0;
 }
 
-// The copy only serves the read it speeds up; the frame written out reads
-// the field itself.
 bool SignalOn(const FrameContext&, const FrameControls&, const FieldTargets&) {
-  return kFrameShortcuts;
+  return kSignalCopy;
 }
 
 bool MotionOn(const FrameContext& f, const FrameControls&, const FieldTargets&) {

@@ -1,6 +1,5 @@
 #include "passes/FieldTargets.h"
 
-#include "glbase/FrameShortcuts.h"
 #include "glbase/PassDraw.h"
 #include "glbase/TileQuads.h"
 
@@ -38,7 +37,7 @@ std::array<FieldTargets::Set, 6> FieldTargets::Sets(bool motionEnabled, bool gen
        &physics.warmup,
        S::kNone},
       {{&inertia}, 1, genericInertia, false, nullptr, S::kNone},
-      {{&signal}, 1, kFrameShortcuts, false, nullptr, S::kNone, GL_RG16F, &kSignalAsField},
+      {{&signal}, 1, kSignalCopy, false, nullptr, S::kNone, GL_RG16F, &kSignalAsField},
   }};
 }
 

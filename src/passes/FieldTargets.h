@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "glbase/FrameShortcuts.h"
 #include "glbase/PassDraw.h"
 #include "glbase/MultiTargetFramebuffer.h"
 #include "passes/FrameTiming.h"
@@ -15,6 +16,10 @@
 #include "passes/TargetPair.h"
 
 namespace passes {
+
+// Whether physics reads the field's g and a from the signal, a copy of them
+// alone: a shortcut, so the frame written out reads the field itself.
+inline constexpr bool kSignalCopy = kFrameShortcuts;
 
 // Field texels per side of a tile of the field passes' tile tests.
 constexpr int kFieldTilePixels = 8;
@@ -50,12 +55,17 @@ struct FieldTargets {
   RenderTarget inertia;
   // The physics' signal, the field's soft mask and luma (g, a) alone in two
   // channels and shown in g and a again by a swizzle: the flow's filtered
-  // reads fetch half the bytes. Only frames that take shortcuts make it.
+  // reads fetch half the bytes. Made only with kSignalCopy.
   RenderTarget signal;
   // The tile flags of whichever field pass is split next, and a second
   // set the tests build them from: one texel per tile of kFieldTilePixels.
   RenderTarget tileFlags;
   RenderTarget tileScratch;
+
+  // What physics reads the field's g and a from: the signal or the field.
+  GLuint PhysicsSignal() const {
+    return kSignalCopy ? signal.TextureName() : field.Current().TextureName();
+  }
 
   // Makes every field target the settings need exist at this size; on a
   // (re)creation the temporal pairs warm up again, the motion and physics

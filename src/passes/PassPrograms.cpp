@@ -5,6 +5,7 @@
 #include "framework/ShaderAssembly.h"
 #include "glbase/FrameShortcuts.h"
 #include "glbase/GlslDefines.h"
+#include "passes/FieldTargets.h"
 #include "passes/PassBindings.h"
 
 namespace passes {
@@ -19,7 +20,7 @@ bool Pre(const FXBase* fx) { return fx->Settings().preEnabled; }
 bool History(const FXBase* fx) { return fx->Settings().historyCount > 0; }
 bool GenericInertia(const FXBase* fx) { return fx->Settings().genericInertia; }
 bool QuietTiles(const FXBase* fx) { return fx->Settings().quietTiles; }
-bool Shortcuts(const FXBase*) { return kFrameShortcuts; }
+bool SignalCopy(const FXBase*) { return kSignalCopy; }
 bool StudioTiles(const FXBase* fx) { return fx->Settings().quietTiles && fx->Settings().studio3D; }
 
 // A pass program: its fragment text, a name its form is defined by (its
@@ -71,7 +72,7 @@ const PassProgramRow kRows[] = {
     {"field blend", ProgramIn<&P::fieldBlend>, Pass<glsl::passes_field_blend>,
      samplers::kFieldBlend},
     {"signal copy", ProgramIn<&P::signalCopy>, Pass<glsl::passes_signal_copy>,
-     samplers::kSignalCopy, Shortcuts},
+     samplers::kSignalCopy, SignalCopy},
     {"inertia", ProgramIn<&P::inertia>, Pass<glsl::passes_inertia>, samplers::kInertia,
      GenericInertia},
     {"tiles", ProgramIn<&P::tiles>, Effect<&FXBase::TilesText>, samplers::kPreAndState,

@@ -12,9 +12,7 @@ namespace passes {
 
 void RunPhysics(FrameContext& f, FieldTargets& t, float inertia) {
   PhysicsPairs& pp = t.physics;
-  // The field's g and a, alone in the signal when the frame takes shortcuts.
-  const GLuint signal =
-      kFrameShortcuts ? t.signal.TextureName() : t.field.Current().TextureName();
+  const GLuint signal = t.PhysicsSignal();
   const GLuint phys = pp.CurrentPhys().TextureName();
   const GLuint spring = pp.CurrentSpring().TextureName();
   const MultiTargetFramebuffer& out = pp.both[1 - pp.index];
