@@ -223,7 +223,7 @@ TEST_F(PipelineFrame, AFrameWithoutInputDrawsNothing) {
 // here (no history, pre or state pass, full scale, no debris) are empty
 // queries. On a software rasteriser an empty query still takes in the CPU
 // time around it, which a busy machine stretches, so "next to nothing" is
-// held to well under the main pass.
+// held to well under the main pass, and ctest runs this case alone.
 TEST_F(PipelineFrame, PassTimingMeasuresEachStageWhereItRuns) {
   MakeHost(512, 288);
   prig::EffectSetup setup;
